@@ -1,0 +1,43 @@
+#pragma once
+// Code page 437 glyphs at 8 x 8 and 8 x 14, from the console fonts of the host system (PSF files
+// with a Unicode table): each CP437 code is mapped to Unicode and looked up in that table. A code
+// the font lacks is drawn with one fixed replacement glyph.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/Page.h"
+
+namespace velorin {
+
+class Font {
+public:
+    // Reads a PSF 1 or PSF 2 file, gzip'd or not. Throws FatalError when it cannot.
+    static Font load(const std::filesystem::path& path);
+
+    int height_px() const { return height_px_; }
+    // One byte per glyph row, most significant bit leftmost.
+    const std::uint8_t* glyph(std::uint8_t cp437) const;
+
+private:
+    int height_px_ = 0;
+    std::vector<std::uint8_t> glyphs_;  // 256 glyphs in CP437 order, height_px_ bytes each
+};
+
+// The fonts for the two text grids, loaded on first use.
+const Font& fontForCellHeight(int cell_height_px);
+
+// Unicode code point of each CP437 code (0 is a blank, 1..31 the graphic symbols).
+char32_t cp437ToUnicode(std::uint8_t code);
+// The CP437 code of a code point, or -1 when CP437 has none.
+int unicodeToCp437(char32_t codepoint);
+std::string cp437ToUtf8(std::string_view cp437);
+
+// Paints the cell at (row, column), both from 1: glyph pixels in `colour`, the rest attribute 0.
+void drawGlyph(Page& page, const TextGrid& grid, int row, int column, std::uint8_t cp437,
+               Attribute colour);
+
+}  // namespace velorin

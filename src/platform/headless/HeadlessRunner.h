@@ -1,0 +1,43 @@
+#pragma once
+// Runs the whole program on the headless host: the keys of a script, a fixed or real clock, and
+// the shown page written as a PNG and as a text dump at the end. Used by the `--headless` entry
+// point and, in-process, by the tests.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Host.h"
+#include "platform/Page.h"
+#include "platform/Palette.h"
+#include "state/ProgramState.h"
+
+namespace velorin {
+
+struct HeadlessOptions {
+    std::string keys;                   // the key script (escapes and {tokens})
+    std::optional<LocalTime> clock;     // fixed local time; nothing: the host's clock
+    std::filesystem::path screenshot;   // written at the end when not empty
+    std::filesystem::path text;         // written at the end when not empty
+    std::filesystem::path directory = ".";  // where the program's files are, and relative
+                                            // {shot}/{text} paths
+};
+
+struct HeadlessResult {
+    int exitStatus = 0;       // 0, or 1 after a fatal error
+    std::string error;        // the fatal error line; empty when none
+    Page shown;               // the displayed page at the end
+    Palette palette = kDefaultPalette;
+    DisplayMode mode = DisplayMode::Graphics;
+    std::string textDump;     // textDump(shown)
+    ProgramState state;       // the state at the end
+};
+
+// Throws std::invalid_argument for a key script that cannot be parsed.
+HeadlessResult runHeadless(const HeadlessOptions& options);
+
+// 'YYYY-MM-DD HH:MM:SS[.ff]', a 'T' may replace the space; nothing when it is not of that form.
+std::optional<LocalTime> parseClockOption(std::string_view text);
+
+}  // namespace velorin

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "shell/Program.h"
+
+namespace velorin {
+
+// The credits screen in the plain text display; marks the program as ended.
+void exitProgram(Program& program);
+
+}  // namespace velorin

@@ -1,0 +1,8 @@
+#include "screens/Help.h"
+
+namespace velorin {
+
+// FIXME: not built yet.
+void showHelp(Program&) {}
+
+}  // namespace velorin

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "shell/Program.h"
+
+namespace velorin {
+
+// The four help and information pages, each closed with Enter.
+void showHelp(Program& program);
+
+}  // namespace velorin

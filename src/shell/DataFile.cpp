@@ -1,0 +1,8 @@
+#include "shell/DataFile.h"
+
+namespace velorin {
+
+// FIXME: not built yet.
+void readDataFile(Program&) {}
+
+}  // namespace velorin

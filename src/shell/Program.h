@@ -1,0 +1,16 @@
+#pragma once
+// The running program: its one state record and the services it draws and reads through. Every
+// routine is a free function over it.
+
+#include "platform/ScreenServices.h"
+#include "state/ProgramState.h"
+
+namespace velorin {
+
+struct Program {
+    ProgramState state;
+    ScreenServices& screen;
+    bool ended = false;  // set by exitProgram; the command loop returns when it is set
+};
+
+}  // namespace velorin

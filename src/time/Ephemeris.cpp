@@ -1,0 +1,8 @@
+#include "time/Ephemeris.h"
+
+namespace velorin {
+
+// FIXME: not built yet.
+void computeCentralMeridian(Program&) {}
+
+}  // namespace velorin
