@@ -1,0 +1,389 @@
+#include "platform/ScreenServices.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "platform/FatalError.h"
+#include "platform/Font.h"
+
+namespace velorin {
+
+namespace {
+
+constexpr int kIdleWait_ms = 10;
+constexpr std::size_t kMaxEntryLength = 255;
+constexpr std::uintmax_t kMaxFileSize_bytes = 64u << 20;
+constexpr const char* kCorrectTheEntry = "Korrigieren Sie die Eingabe";
+
+[[noreturn]] void illegalCall() { throw FatalError(fatal::kIllegalFunctionCall); }
+
+void checkAttribute(int attribute) {
+    if (attribute < 0 || attribute > 15) illegalCall();
+}
+
+void checkPage(int page) {
+    if (page < 0 || page >= kPageCount) illegalCall();
+}
+
+const char* writeErrorMessage(int error) {
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return fatal::kDiskFull;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return fatal::kAccessDenied;
+        default:
+            return fatal::kDeviceIoError;
+    }
+}
+
+// Writes `bytes` to a new file beside `target` and renames it over `target`, so an interrupted
+// write leaves the old file as it was. Returns 0 or the errno of the failure.
+int replaceFile(const std::filesystem::path& target, const std::string& bytes) {
+    std::filesystem::path destination = target;
+    std::error_code ec;
+    if (std::filesystem::is_symlink(target, ec)) {
+        destination = std::filesystem::canonical(target, ec);
+        if (ec) destination = target;
+    }
+    if (::access(destination.c_str(), F_OK) == 0 && ::access(destination.c_str(), W_OK) != 0) {
+        return errno;
+    }
+    std::string pattern = destination.string() + ".XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) return errno;
+    int error = 0;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(fd, 0666 & ~mask) != 0) error = errno;
+    std::size_t written = 0;
+    while (error == 0 && written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno != EINTR) error = errno;
+        } else {
+            written += static_cast<std::size_t>(n);
+        }
+    }
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && std::rename(pattern.c_str(), destination.c_str()) != 0) error = errno;
+    if (error != 0) ::unlink(pattern.c_str());
+    return error;
+}
+
+}  // namespace
+
+ClockTexts clockTextsFor(const LocalTime& time) {
+    const long hundredths = static_cast<long>(std::floor(time.second * 100));
+    int second = static_cast<int>(hundredths / 100);
+    int minute = time.minute;
+    int hour = time.hour;
+    if (hundredths % 100 >= 50) ++second;
+    if (second >= 60) {
+        second -= 60;
+        ++minute;
+    }
+    if (minute >= 60) {
+        minute -= 60;
+        ++hour;
+    }
+    char date[32];
+    char clock[32];
+    std::snprintf(date, sizeof date, "%02d-%02d-%04d", time.month, time.day, time.year);
+    std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", hour, minute, second);
+    return {date, clock};
+}
+
+ScreenServices::ScreenServices(Host& host, std::filesystem::path directory)
+    : host_(host), directory_(std::move(directory)) {}
+
+// --- screen set-up ---
+
+void ScreenServices::setGraphicsMode(int drawPage, int shownPage) {
+    checkPage(drawPage);
+    checkPage(shownPage);
+    if (mode_ == DisplayMode::Text) {
+        for (Page& page : pages_) page.clear(grid_->rows);
+        mode_ = DisplayMode::Graphics;
+        shownChanged_ = true;
+    }
+    if (shownPage != shownPage_) shownChanged_ = true;
+    drawPage_ = drawPage;
+    shownPage_ = shownPage;
+}
+
+void ScreenServices::setTextMode() {
+    mode_ = DisplayMode::Text;
+    drawPage_ = 0;
+    shownPage_ = 0;
+    grid_ = &kGrid25Rows;
+    clearScreen();
+    shownChanged_ = true;
+}
+
+void ScreenServices::setTextRows(int rows) {
+    if (rows != kGrid43Rows.rows && rows != kGrid25Rows.rows) illegalCall();
+    if (rows == grid_->rows) return;
+    grid_ = &textGridFor(rows);
+    clearScreen();
+}
+
+void ScreenServices::clearScreen() {
+    drawing().clear(grid_->rows);
+    row_ = 1;
+    column_ = 1;
+    touchDrawing();
+}
+
+void ScreenServices::setPalette(int attribute, int egaColour) {
+    checkAttribute(attribute);
+    if (egaColour < 0 || egaColour > 63) illegalCall();
+    palette_[static_cast<std::size_t>(attribute)] = static_cast<std::uint8_t>(egaColour);
+    shownChanged_ = true;
+}
+
+void ScreenServices::setTextColour(int attribute) {
+    checkAttribute(attribute);
+    textColour_ = attribute;
+}
+
+// --- text output ---
+
+void ScreenServices::moveCursor(int row, int column) {
+    if (row < 1 || row > grid_->rows || column < 1 || column > grid_->columns) illegalCall();
+    row_ = row;
+    column_ = column;
+}
+
+void ScreenServices::printText(std::string_view text, NewLine newline) {
+    for (char c : text) putCharacter(static_cast<std::uint8_t>(c));
+    if (newline == NewLine::Yes) lineEnd();
+}
+
+void ScreenServices::printTab(int column) {
+    if (column < 1 || column > grid_->columns) illegalCall();
+    if (column_ > column) lineEnd();
+    while (column_ < column) putCharacter(' ');
+}
+
+void ScreenServices::printNumber(double value, NewLine newline) {
+    printText(formatPlainNumber(value), newline);
+}
+
+void ScreenServices::printFormatted(std::string_view mask, const std::vector<FieldItem>& items,
+                                    NewLine newline) {
+    printText(formatWithMask(mask, items), newline);
+}
+
+void ScreenServices::putCharacter(std::uint8_t code) {
+    if (column_ > grid_->columns) lineEnd();
+    Page& page = drawing();
+    if (page.text_rows != grid_->rows) {
+        std::fill(page.cells.begin(), page.cells.end(), ' ');
+        page.text_rows = grid_->rows;
+    }
+    drawGlyph(page, *grid_, row_, column_, code, static_cast<Attribute>(textColour_));
+    page.cells[static_cast<std::size_t>((row_ - 1) * grid_->columns + (column_ - 1))] = code;
+    ++column_;
+    touchDrawing();
+}
+
+void ScreenServices::lineEnd() {
+    column_ = 1;
+    if (row_ < grid_->rows) {
+        ++row_;
+    } else {
+        scrollUp();
+    }
+}
+
+void ScreenServices::scrollUp() {
+    Page& page = drawing();
+    const int rowHeight = grid_->cell_height_px;
+    const int areaHeight = grid_->rows * rowHeight;
+    auto pixelRow = [&page](int y) { return page.pixels.begin() + y * kPageWidth_px; };
+    std::copy(pixelRow(rowHeight), pixelRow(areaHeight), pixelRow(0));
+    std::fill(pixelRow(areaHeight - rowHeight), pixelRow(areaHeight), Attribute{0});
+    if (page.text_rows == grid_->rows) {
+        const auto columns = static_cast<std::ptrdiff_t>(grid_->columns);
+        const auto end = page.cells.begin() + columns * grid_->rows;
+        std::copy(page.cells.begin() + columns, end, page.cells.begin());
+        std::fill(end - columns, end, ' ');
+    }
+    touchDrawing();
+}
+
+// --- drawing ---
+
+void ScreenServices::drawLine(double x1, double y1, double x2, double y2, int colour,
+                              LineMode mode) {
+    checkAttribute(colour);
+    velorin::drawLine(drawing(), static_cast<float>(x1), static_cast<float>(y1),
+                      static_cast<float>(x2), static_cast<float>(y2),
+                      static_cast<Attribute>(colour), mode);
+    touchDrawing();
+}
+
+void ScreenServices::drawCircle(double cx, double cy, double radius, int colour,
+                                std::optional<Arc> arc, double aspect) {
+    checkAttribute(colour);
+    velorin::drawCircle(drawing(), static_cast<float>(cx), static_cast<float>(cy),
+                        static_cast<float>(radius), static_cast<Attribute>(colour), arc,
+                        static_cast<float>(aspect));
+    touchDrawing();
+}
+
+void ScreenServices::floodFill(double x, double y, int paint, int border) {
+    checkAttribute(paint);
+    checkAttribute(border);
+    velorin::floodFill(drawing(), static_cast<float>(x), static_cast<float>(y),
+                       static_cast<Attribute>(paint), static_cast<Attribute>(border));
+    touchDrawing();
+}
+
+void ScreenServices::touchDrawing() {
+    if (drawPage_ == shownPage_) shownChanged_ = true;
+}
+
+void ScreenServices::presentIfChanged() {
+    if (!shownChanged_) return;
+    shownChanged_ = false;
+    host_.present(pages_[static_cast<std::size_t>(shownPage_)], palette_, mode_);
+}
+
+// --- keyboard and entry ---
+
+std::string ScreenServices::pollKey() {
+    presentIfChanged();
+    return host_.pollKey();
+}
+
+void ScreenServices::idle() {
+    presentIfChanged();
+    host_.waitForInput(kIdleWait_ms);
+}
+
+std::string ScreenServices::waitKey() {
+    for (;;) {
+        std::string key = pollKey();
+        if (!key.empty()) return key;
+        idle();
+    }
+}
+
+std::string ScreenServices::readText(std::string_view prompt) {
+    printText(prompt, NewLine::No);
+    std::string entry;
+    for (;;) {
+        const std::string key = waitKey();
+        const auto code = static_cast<std::uint8_t>(key[0]);
+        if (code == 13) break;
+        if (code == 8) {
+            if (entry.empty()) continue;
+            entry.pop_back();
+            if (column_ > 1) {
+                --column_;
+            } else if (row_ > 1) {
+                --row_;
+                column_ = grid_->columns;
+            }
+            const int row = row_;
+            const int column = column_;
+            putCharacter(' ');
+            row_ = row;
+            column_ = column;
+            continue;
+        }
+        if (key.size() != 1 || code < 32 || entry.size() >= kMaxEntryLength) continue;
+        entry += key;
+        putCharacter(code);
+    }
+    lineEnd();
+    return entry;
+}
+
+double ScreenServices::readNumber(std::string_view prompt) {
+    for (;;) {
+        const std::string entry = readText(prompt);
+        if (entry.find_first_not_of(' ') == std::string::npos) return 0;
+        if (const std::optional<double> value = parseNumber(entry)) return *value;
+        printText(kCorrectTheEntry, NewLine::Yes);
+    }
+}
+
+// --- clock ---
+
+ClockTexts ScreenServices::clockTexts() { return clockTextsFor(host_.readClock()); }
+std::string ScreenServices::clockDateText() { return clockTexts().date; }
+std::string ScreenServices::clockTimeText() { return clockTexts().time; }
+
+// --- files ---
+
+void ScreenServices::openForReading(std::string_view name, LineEnds lineEnds) {
+    close();
+    fileName_ = std::string(name);
+    const std::filesystem::path path = directory_ / fileName_;
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) {
+        throw FatalError(fatal::kFileNotFound, fileName_);
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxFileSize_bytes) {
+        throw FatalError(fatal::kDeviceIoError, fileName_, 0, "Datei zu groß");
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw FatalError(errno == EACCES || errno == EPERM ? fatal::kAccessDenied
+                                                           : fatal::kDeviceIoError,
+                         fileName_);
+    }
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) throw FatalError(fatal::kDeviceIoError, fileName_);
+    reader_.emplace(std::move(bytes), lineEnds);
+}
+
+void ScreenServices::openForWriting(std::string_view name) {
+    close();
+    fileName_ = std::string(name);
+    writeBuffer_.emplace();
+}
+
+void ScreenServices::close() {
+    reader_.reset();
+    if (!writeBuffer_) return;
+    const std::string bytes = std::move(*writeBuffer_);
+    writeBuffer_.reset();
+    if (const int error = replaceFile(directory_ / fileName_, bytes); error != 0) {
+        throw FatalError(writeErrorMessage(error), fileName_, 0, std::strerror(error));
+    }
+}
+
+Item ScreenServices::readItem(ItemKind kind) {
+    if (!reader_) illegalCall();
+    std::optional<Item> item = reader_->next(kind);
+    if (!item) throw FatalError(fatal::kInputPastEnd, fileName_, reader_->line());
+    return std::move(*item);
+}
+
+void ScreenServices::writeText(std::string_view text) {
+    if (!writeBuffer_) illegalCall();
+    writeBuffer_->append(text);
+    writeBuffer_->append("\r\n");
+}
+
+void ScreenServices::writeNumber(double value) { writeText(formatPlainNumber(value)); }
+
+}  // namespace velorin

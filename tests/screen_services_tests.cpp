@@ -1,0 +1,232 @@
+// The text grid, line entry, presenting and files of the screen services, over a fake host.
+
+#include <gtest/gtest.h>
+
+#include "platform/FatalError.h"
+#include "platform/ScreenServices.h"
+#include "support/FakeHost.h"
+#include "support/TempDir.h"
+
+namespace velorin {
+namespace {
+
+using test::FakeHost;
+
+// The characters of one text row of the drawing page, trailing spaces removed.
+std::string rowText(const ScreenServices& screen, int row) {
+    const Page& page = screen.page(screen.drawPage());
+    std::string text(page.cells.begin() + (row - 1) * 80, page.cells.begin() + row * 80);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+bool cellHasInk(const Page& page, const TextGrid& grid, int row, int column) {
+    for (int y = (row - 1) * grid.cell_height_px; y < row * grid.cell_height_px; ++y)
+        for (int x = (column - 1) * 8; x < column * 8; ++x)
+            if (page.at(x, y) != 0) return true;
+    return false;
+}
+
+TEST(ScreenText, CharacterPaintsExactlyItsCell) {
+    for (const TextGrid& grid : {kGrid43Rows, kGrid25Rows}) {
+        FakeHost host;
+        ScreenServices screen(host);
+        screen.setTextRows(grid.rows);
+        screen.moveCursor(2, 3);
+        screen.printText("A", NewLine::No);
+        const Page& page = screen.page(0);
+        EXPECT_TRUE(cellHasInk(page, grid, 2, 3));
+        int inkOutside = 0;
+        for (int y = 0; y < kPageHeight_px; ++y)
+            for (int x = 0; x < kPageWidth_px; ++x) {
+                const bool inCell = x >= 16 && x < 24 && y >= grid.cell_height_px &&
+                                    y < 2 * grid.cell_height_px;
+                if (!inCell && page.at(x, y) != 0) ++inkOutside;
+            }
+        EXPECT_EQ(inkOutside, 0) << grid.rows << " rows";
+        EXPECT_EQ(screen.cursorColumn(), 4);
+    }
+}
+
+TEST(ScreenText, ColumnEightyLeavesTheCursorPending) {
+    FakeHost host;
+    ScreenServices screen(host);
+    screen.setTextRows(43);
+    screen.printText(std::string(80, 'x'), NewLine::Yes);
+    EXPECT_EQ(screen.cursorRow(), 2);  // one row, not two
+    EXPECT_EQ(screen.cursorColumn(), 1);
+
+    screen.moveCursor(5, 79);
+    screen.printText("ab", NewLine::No);
+    EXPECT_EQ(screen.cursorRow(), 5);
+    EXPECT_EQ(screen.cursorColumn(), 81);
+    screen.printText("c", NewLine::No);
+    EXPECT_EQ(rowText(screen, 6), "c");
+    EXPECT_EQ(screen.cursorColumn(), 2);
+}
+
+TEST(ScreenText, LineEndBelowTheLastRowScrolls) {
+    FakeHost host;
+    ScreenServices screen(host);
+    screen.setTextRows(43);
+    screen.moveCursor(1, 1);
+    screen.printText("top", NewLine::No);
+    screen.moveCursor(43, 80);
+    screen.printText("Z", NewLine::No);
+    EXPECT_EQ(rowText(screen, 43), std::string(79, ' ') + "Z");
+    EXPECT_TRUE(cellHasInk(screen.page(0), kGrid43Rows, 43, 80));
+
+    screen.printText("", NewLine::Yes);
+    EXPECT_EQ(rowText(screen, 42), std::string(79, ' ') + "Z");
+    EXPECT_EQ(rowText(screen, 43), "");
+    EXPECT_EQ(rowText(screen, 1), "");
+    EXPECT_TRUE(cellHasInk(screen.page(0), kGrid43Rows, 42, 80));
+    EXPECT_FALSE(cellHasInk(screen.page(0), kGrid43Rows, 43, 80));
+    EXPECT_EQ(screen.cursorRow(), 43);
+}
+
+TEST(ScreenText, TabFillsToTheColumnOrGoesToTheNextRow) {
+    FakeHost host;
+    ScreenServices screen(host);
+    screen.moveCursor(3, 5);
+    screen.printTab(17);
+    EXPECT_EQ(screen.cursorColumn(), 17);
+    EXPECT_EQ(screen.cursorRow(), 3);
+    screen.printTab(10);
+    EXPECT_EQ(screen.cursorRow(), 4);
+    EXPECT_EQ(screen.cursorColumn(), 10);
+}
+
+TEST(ScreenText, OutOfGridPositionsAreRefused) {
+    FakeHost host;
+    ScreenServices screen(host);
+    screen.setTextRows(43);
+    for (auto [row, column] : {std::pair{0, 1}, {44, 1}, {1, 0}, {1, 81}}) {
+        try {
+            screen.moveCursor(row, column);
+            ADD_FAILURE() << row << "," << column;
+        } catch (const FatalError& e) {
+            EXPECT_EQ(e.message(), "Unzulässiger Funktionsaufruf");
+        }
+    }
+}
+
+TEST(ScreenText, ChangingTheRowCountClearsAndHomes) {
+    FakeHost host;
+    ScreenServices screen(host);
+    screen.moveCursor(10, 10);
+    screen.printText("x");
+    screen.setTextRows(43);
+    EXPECT_EQ(screen.cursorRow(), 1);
+    EXPECT_EQ(screen.cursorColumn(), 1);
+    EXPECT_EQ(rowText(screen, 10), "");
+    EXPECT_FALSE(cellHasInk(screen.page(0), kGrid43Rows, 18, 10));
+}
+
+TEST(LineEntry, EchoAndBackspace) {
+    FakeHost host({"a", "b", "\b", "c", std::string("\0;", 2), "\r"});
+    ScreenServices screen(host);
+    screen.moveCursor(4, 1);
+    EXPECT_EQ(screen.readText("Name: "), "ac");
+    EXPECT_EQ(rowText(screen, 4), "Name: ac");
+    EXPECT_EQ(screen.cursorRow(), 5);
+    EXPECT_EQ(screen.cursorColumn(), 1);
+}
+
+TEST(LineEntry, NumberRefusedUntilValid) {
+    FakeHost host;
+    host.addKeys("1x\r-2.5\r");
+    ScreenServices screen(host);
+    screen.moveCursor(1, 1);
+    EXPECT_DOUBLE_EQ(screen.readNumber("Step: "), -2.5);
+    EXPECT_EQ(rowText(screen, 1), "Step: 1x");
+    EXPECT_EQ(rowText(screen, 2), "Korrigieren Sie die Eingabe");
+    EXPECT_EQ(rowText(screen, 3), "Step: -2.5");
+}
+
+TEST(LineEntry, EmptyNumberIsZero) {
+    FakeHost host({"\r"});
+    ScreenServices screen(host);
+    EXPECT_EQ(screen.readNumber("n "), 0);
+}
+
+TEST(Presenting, OnlyChangesToTheShownPageArePresented) {
+    FakeHost host({"", "", "", ""});
+    ScreenServices screen(host);
+    screen.pollKey();
+    const int afterFirst = host.presents;
+    screen.setGraphicsMode(1, 0);
+    screen.drawLine(0, 0, 10, 10, 15);
+    screen.pollKey();
+    EXPECT_EQ(host.presents, afterFirst);
+    screen.setGraphicsMode(0, 0);
+    screen.drawLine(0, 0, 10, 10, 15);
+    screen.pollKey();
+    EXPECT_EQ(host.presents, afterFirst + 1);
+    screen.setPalette(4, 20);
+    screen.pollKey();
+    EXPECT_EQ(host.presents, afterFirst + 2);
+}
+
+TEST(Clock, SecondsRoundToTheNearest) {
+    struct Case {
+        LocalTime time;
+        const char* date;
+        const char* clock;
+    };
+    const Case cases[] = {
+        {{1994, 7, 16, 9, 5, 3.49}, "07-16-1994", "09:05:03"},
+        {{1994, 7, 16, 9, 5, 3.50}, "07-16-1994", "09:05:04"},
+        {{1994, 7, 16, 9, 59, 59.5}, "07-16-1994", "10:00:00"},
+        {{1994, 7, 31, 23, 59, 59.75}, "07-31-1994", "24:00:00"},
+    };
+    for (const Case& c : cases) {
+        const ClockTexts texts = clockTextsFor(c.time);
+        EXPECT_EQ(texts.date, c.date);
+        EXPECT_EQ(texts.time, c.clock);
+    }
+}
+
+TEST(Files, WrittenFileReplacesTheOldOneWithCrLfLines) {
+    test::TempDir dir;
+    dir.write("velorin5.cfg", "old\r\n 1 \r\n");
+    FakeHost host;
+    ScreenServices screen(host, dir.path());
+    screen.openForWriting("velorin5.cfg");
+    screen.writeText("label");
+    screen.writeNumber(-6);
+    EXPECT_EQ(dir.read("velorin5.cfg"), "old\r\n 1 \r\n");  // untouched until closed
+    screen.close();
+    EXPECT_EQ(dir.read("velorin5.cfg"), "label\r\n-6 \r\n");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        ++entries;
+    EXPECT_EQ(entries, 1);  // no temporary file left behind
+}
+
+TEST(Files, ReadErrorsNameTheFileAndLine) {
+    test::TempDir dir;
+    dir.write("A.DAT", "one\r\n2\r\n");
+    FakeHost host;
+    ScreenServices screen(host, dir.path());
+    try {
+        screen.openForReading("MISSING.DAT");
+        ADD_FAILURE();
+    } catch (const FatalError& e) {
+        EXPECT_EQ(e.message(), "Datei nicht gefunden");
+        EXPECT_NE(std::string(e.what()).find("MISSING.DAT"), std::string::npos);
+    }
+    screen.openForReading("A.DAT");
+    EXPECT_EQ(screen.readItem(ItemKind::Text).text, "one");
+    EXPECT_EQ(screen.readItem(ItemKind::Number).text, "2");
+    try {
+        screen.readItem(ItemKind::Text);
+        ADD_FAILURE();
+    } catch (const FatalError& e) {
+        EXPECT_EQ(e.message(), "Eingabe nach Dateiende");
+        EXPECT_EQ(e.file(), "A.DAT");
+        EXPECT_EQ(e.line(), 3);
+    }
+}
+
+}  // namespace
+}  // namespace velorin

@@ -1,0 +1,39 @@
+#pragma once
+// A host for unit tests of the services: keys from a list, a clock that stands still, and a count
+// of presents. End of the keys ends input, as with the headless host.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/Host.h"
+
+namespace velorin::test {
+
+class FakeHost : public Host {
+public:
+    explicit FakeHost(std::vector<std::string> keys = {}) : keys_(keys.begin(), keys.end()) {}
+
+    void present(const Page&, const Palette&, DisplayMode) override { ++presents; }
+    std::string pollKey() override {
+        if (keys_.empty()) throw EndOfInput();
+        std::string key = keys_.front();
+        keys_.pop_front();
+        return key;
+    }
+    void waitForInput(int) override { ++waits; }
+    LocalTime readClock() override { return clock; }
+
+    void addKeys(const std::string& typed) {
+        for (char c : typed) keys_.emplace_back(1, c);
+    }
+
+    LocalTime clock{1994, 7, 16, 20, 0, 0.0};
+    int presents = 0;
+    int waits = 0;
+
+private:
+    std::deque<std::string> keys_;
+};
+
+}  // namespace velorin::test
