@@ -1,2 +1,190 @@
-// FIXME: placeholder entry point until the hosts land.
-int main() { return 0; }
+// The entry point: the window on SDL2 in the current directory, or a headless run that plays a
+// key script and writes the final screen as files. Exit status 0 at the program's end or the
+// script's, 1 after a fatal error, 2 for a command line that cannot be used.
+
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/FatalError.h"
+#include "platform/FatalLine.h"
+#include "platform/Font.h"
+#include "platform/ScreenServices.h"
+#include "platform/headless/HeadlessRunner.h"
+#include "platform/headless/KeyScript.h"
+#include "platform/sdl/SdlHost.h"
+#include "shell/CommandLoop.h"
+#include "shell/Program.h"
+
+namespace {
+
+using namespace velorin;
+
+constexpr const char* kUsage =
+    "Usage:\n"
+    "  velorin                  open the window; VELORIN5.DAT and velorin5.cfg are read from\n"
+    "                           the current directory\n"
+    "  velorin --headless --keys SCRIPT [--clock TIME] [--screenshot FILE.png] [--text FILE]\n"
+    "                           run without a window, typing the keys of SCRIPT\n"
+    "  velorin --help | --version\n"
+    "\n"
+    "Headless options:\n"
+    "  --keys SCRIPT        the keys, one per keyboard poll; escapes \\r \\n (Enter) \\b \\e \\t\n"
+    "                       \\\\ \\{; tokens {F1}..{F10} {Up} {Down} {Left} {Right} {Home} {End}\n"
+    "                       {PgUp} {PgDn} {Ins} {Del}, {idle N}, {wait S}, {shot FILE},\n"
+    "                       {text FILE}; the run ends when the program wants a key after the last\n"
+    "  --clock TIME         local time 'YYYY-MM-DD HH:MM:SS[.ff]' (or with T), standing still\n"
+    "                       except for {wait}; default: the system clock\n"
+    "  --screenshot FILE    the final screen as a 640 x 350 PNG\n"
+    "  --text FILE          the final screen's text, one line per text row, UTF-8\n"
+    "\n"
+    "Exit status: 0 at the end, 1 after a fatal error, 2 for a bad command line.\n";
+
+struct CommandLine {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    bool headlessOnlyOption = false;  // --keys, --clock, --screenshot or --text was given
+    HeadlessOptions options;
+};
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+CommandLine parseCommandLine(const std::vector<std::string_view>& args) {
+    CommandLine line;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        std::optional<std::string_view> inlineValue;
+        if (const auto equals = arg.find('='); arg.starts_with("--") && equals != arg.npos) {
+            inlineValue = arg.substr(equals + 1);
+            arg = arg.substr(0, equals);
+        }
+        auto value = [&]() -> std::string_view {
+            if (inlineValue) return *inlineValue;
+            if (i + 1 >= args.size()) throw UsageError(std::string(arg) + " needs a value");
+            return args[++i];
+        };
+        auto nonEmptyValue = [&]() {
+            const std::string_view v = value();
+            if (v.empty()) throw UsageError(std::string(arg) + " needs a file name");
+            return v;
+        };
+        if (arg == "--help" || arg == "-h") {
+            line.help = true;
+        } else if (arg == "--version") {
+            line.version = true;
+        } else if (arg == "--headless") {
+            line.headless = true;
+        } else if (arg == "--keys") {
+            line.options.keys = std::string(value());
+            line.headlessOnlyOption = true;
+        } else if (arg == "--clock") {
+            const std::string_view text = value();
+            line.options.clock = parseClockOption(text);
+            if (!line.options.clock) {
+                throw UsageError("--clock '" + std::string(text) +
+                                 "': expected a local time 'YYYY-MM-DD HH:MM:SS[.ff]'");
+            }
+            line.headlessOnlyOption = true;
+        } else if (arg == "--screenshot") {
+            line.options.screenshot = std::string(nonEmptyValue());
+            line.headlessOnlyOption = true;
+        } else if (arg == "--text") {
+            line.options.text = std::string(nonEmptyValue());
+            line.headlessOnlyOption = true;
+        } else {
+            throw UsageError("unknown option '" + std::string(args[i]) + "'");
+        }
+        if (inlineValue && (arg == "--help" || arg == "-h" || arg == "--version" ||
+                            arg == "--headless")) {
+            throw UsageError(std::string(arg) + " takes no value");
+        }
+    }
+    if (line.headlessOnlyOption && !line.headless && !line.help && !line.version) {
+        throw UsageError("--keys, --clock, --screenshot and --text need --headless");
+    }
+    return line;
+}
+
+int runHeadlessCommand(const HeadlessOptions& options) {
+    try {
+        parseKeyScript(options.keys);
+    } catch (const std::invalid_argument& error) {
+        std::cerr << "velorin: " << error.what() << '\n';
+        return 2;
+    }
+    const HeadlessResult result = runHeadless(options);
+    if (!result.error.empty()) std::cerr << result.error << '\n';
+    return result.exitStatus;
+}
+
+// The rows of the final text screen from its first to its last non-blank row, as the DOS screen
+// kept them after the program had ended.
+void printFinalScreen(const Page& page) {
+    std::vector<std::string> rows;
+    std::istringstream dump(textDump(page));
+    for (std::string row; std::getline(dump, row);) rows.push_back(row);
+    std::size_t first = 0;
+    while (first < rows.size() && rows[first].empty()) ++first;
+    std::size_t last = rows.size();
+    while (last > first && rows[last - 1].empty()) --last;
+    for (std::size_t i = first; i < last; ++i) std::cout << rows[i] << '\n';
+}
+
+int runWindow() {
+    std::optional<SdlHost> host;
+    try {
+        host.emplace();
+    } catch (const std::runtime_error& error) {
+        std::cerr << "velorin: cannot open the window: " << error.what() << '\n';
+        return 1;
+    }
+    ScreenServices screen(*host, ".");
+    Program program{ProgramState{}, screen};
+    try {
+        runProgram(program);
+    } catch (const EndOfInput&) {
+        return 0;
+    } catch (const FatalError& error) {
+        std::cerr << error.what() << '\n';
+        showFatalLine(screen, error.what());
+        try {
+            screen.waitKey();
+        } catch (const EndOfInput&) {
+        } catch (const FatalError&) {
+        }
+        return 1;
+    }
+    host->closeWindow();
+    if (program.ended) printFinalScreen(screen.page(screen.shownPage()));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    CommandLine line;
+    try {
+        line = parseCommandLine(args);
+    } catch (const UsageError& error) {
+        std::cerr << "velorin: " << error.what() << "\nTry 'velorin --help'.\n";
+        return 2;
+    }
+    if (line.help) {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (line.version) {
+        std::cout << "VELORIN " << VELORIN_VERSION << '\n';
+        return 0;
+    }
+    return line.headless ? runHeadlessCommand(line.options) : runWindow();
+}

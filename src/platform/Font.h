@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Page.h"
@@ -30,10 +31,12 @@ private:
 // The fonts for the two text grids, loaded on first use.
 const Font& fontForCellHeight(int cell_height_px);
 
-// Unicode code point of each CP437 code (0 is a blank, 1..31 the graphic symbols).
+// Unicode code point of each CP437 code (0 is U+0000, drawn blank; 1..31 and 127 the graphic
+// symbols).
 char32_t cp437ToUnicode(std::uint8_t code);
 // The CP437 code of a code point, or -1 when CP437 has none.
 int unicodeToCp437(char32_t codepoint);
+// Code 0 becomes a space, so a dump never holds a NUL.
 std::string cp437ToUtf8(std::string_view cp437);
 
 // Paints the cell at (row, column), both from 1: glyph pixels in `colour`, the rest attribute 0.

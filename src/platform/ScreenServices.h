@@ -84,6 +84,7 @@ public:
     void writeText(std::string_view text);
     void writeNumber(double value);
     const std::string& fileName() const { return fileName_; }
+    const std::filesystem::path& directory() const { return directory_; }
 
     // Inspection, for hosts and tests.
     const Page& page(int n) const { return pages_[n]; }

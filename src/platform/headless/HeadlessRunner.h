@@ -20,13 +20,14 @@ struct HeadlessOptions {
     std::optional<LocalTime> clock;     // fixed local time; nothing: the host's clock
     std::filesystem::path screenshot;   // written at the end when not empty
     std::filesystem::path text;         // written at the end when not empty
-    std::filesystem::path directory = ".";  // where the program's files are, and relative
-                                            // {shot}/{text} paths
+    std::filesystem::path directory = ".";  // where the program's files are; relative
+                                            // screenshot, text, {shot} and {text} paths too
 };
 
 struct HeadlessResult {
     int exitStatus = 0;       // 0, or 1 after a fatal error
-    std::string error;        // the fatal error line; empty when none
+    std::string error;        // the fatal error line (or the output file that could not be
+                              // written, also status 1); empty when none
     Page shown;               // the displayed page at the end
     Palette palette = kDefaultPalette;
     DisplayMode mode = DisplayMode::Graphics;
@@ -34,7 +35,9 @@ struct HeadlessResult {
     ProgramState state;       // the state at the end
 };
 
-// Throws std::invalid_argument for a key script that cannot be parsed.
+// Runs until the program ends or wants a key the script does not have, then writes the
+// screenshot and text files. Throws std::invalid_argument for a key script that cannot be parsed,
+// before anything runs.
 HeadlessResult runHeadless(const HeadlessOptions& options);
 
 // 'YYYY-MM-DD HH:MM:SS[.ff]', a 'T' may replace the space; nothing when it is not of that form.

@@ -1,1 +1,297 @@
-// FIXME: placeholder until the window host lands.
+#include "platform/sdl/SdlHost.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <stdexcept>
+
+#include "platform/Font.h"
+#include "platform/SystemClock.h"
+#include "platform/Utf8.h"
+
+namespace velorin {
+
+namespace {
+
+constexpr int kDefaultWidth_px = 1280;
+constexpr int kDefaultHeight_px = 960;
+constexpr int kWindowDecoration_px = 48;  // room left for a title bar when sizing the window
+constexpr int kMinimumWidth_px = 320;
+constexpr int kMinimumHeight_px = 240;
+
+[[noreturn]] void sdlFailure(const char* what) {
+    throw std::runtime_error(std::string(what) + ": " + SDL_GetError());
+}
+
+std::string scanCodeKey(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
+
+// The key text of a key that typed text input does not deliver; nothing for other keys.
+std::optional<std::string> keyDownText(const SDL_Keysym& key) {
+    switch (key.sym) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return std::string("\r");
+        case SDLK_BACKSPACE: return std::string("\b");
+        case SDLK_ESCAPE: return std::string("\x1b");
+        case SDLK_TAB: return std::string("\t");
+        case SDLK_F1: return scanCodeKey(59);
+        case SDLK_F2: return scanCodeKey(60);
+        case SDLK_F3: return scanCodeKey(61);
+        case SDLK_F4: return scanCodeKey(62);
+        case SDLK_F5: return scanCodeKey(63);
+        case SDLK_F6: return scanCodeKey(64);
+        case SDLK_F7: return scanCodeKey(65);
+        case SDLK_F8: return scanCodeKey(66);
+        case SDLK_F9: return scanCodeKey(67);
+        case SDLK_F10: return scanCodeKey(68);
+        case SDLK_HOME: return scanCodeKey(71);
+        case SDLK_UP: return scanCodeKey(72);
+        case SDLK_PAGEUP: return scanCodeKey(73);
+        case SDLK_LEFT: return scanCodeKey(75);
+        case SDLK_RIGHT: return scanCodeKey(77);
+        case SDLK_END: return scanCodeKey(79);
+        case SDLK_DOWN: return scanCodeKey(80);
+        case SDLK_PAGEDOWN: return scanCodeKey(81);
+        case SDLK_INSERT: return scanCodeKey(82);
+        case SDLK_DELETE: return scanCodeKey(83);
+        default: break;
+    }
+    if ((key.mod & KMOD_NUM) != 0) return std::nullopt;  // the keypad types digits instead
+    switch (key.sym) {
+        case SDLK_KP_7: return scanCodeKey(71);
+        case SDLK_KP_8: return scanCodeKey(72);
+        case SDLK_KP_9: return scanCodeKey(73);
+        case SDLK_KP_4: return scanCodeKey(75);
+        case SDLK_KP_6: return scanCodeKey(77);
+        case SDLK_KP_1: return scanCodeKey(79);
+        case SDLK_KP_2: return scanCodeKey(80);
+        case SDLK_KP_3: return scanCodeKey(81);
+        case SDLK_KP_0: return scanCodeKey(82);
+        case SDLK_KP_PERIOD: return scanCodeKey(83);
+        default: return std::nullopt;
+    }
+}
+
+// The largest 4:3 rectangle centred in an output of the given size.
+SDL_Rect letterbox(int width_px, int height_px) {
+    SDL_Rect area{0, 0, width_px, height_px};
+    if (width_px * 3 > height_px * 4) {
+        area.w = height_px * 4 / 3;
+        area.x = (width_px - area.w) / 2;
+    } else {
+        area.h = width_px * 3 / 4;
+        area.y = (height_px - area.h) / 2;
+    }
+    return area;
+}
+
+// 1280 x 960 when the display has room for it, else the largest 4:3 size that fits.
+void defaultWindowSize(int& width_px, int& height_px) {
+    width_px = kDefaultWidth_px;
+    height_px = kDefaultHeight_px;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
+    const int roomWidth = usable.w;
+    const int roomHeight = usable.h - kWindowDecoration_px;
+    if (roomWidth >= kDefaultWidth_px && roomHeight >= kDefaultHeight_px) return;
+    const SDL_Rect fit = letterbox(std::max(roomWidth, kMinimumWidth_px),
+                                   std::max(roomHeight, kMinimumHeight_px));
+    width_px = fit.w;
+    height_px = fit.h;
+}
+
+}  // namespace
+
+SdlHost::SdlHost() : frame_(static_cast<std::size_t>(kPageWidth_px * kPageHeight_px), 0) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) sdlFailure("SDL_Init");
+    int width = 0;
+    int height = 0;
+    defaultWindowSize(width, height);
+    window_ = SDL_CreateWindow("VELORIN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                               height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ == nullptr) {
+        SDL_Quit();
+        sdlFailure("SDL_CreateWindow");
+    }
+    SDL_SetWindowMinimumSize(window_, kMinimumWidth_px, kMinimumHeight_px);
+    renderer_ = SDL_CreateRenderer(
+        window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) {
+        SDL_DestroyWindow(window_);
+        SDL_Quit();
+        sdlFailure("SDL_CreateRenderer");
+    }
+    createTextures();
+    SDL_StartTextInput();
+    render();
+}
+
+SdlHost::~SdlHost() {
+    closeWindow();
+    SDL_Quit();
+}
+
+void SdlHost::closeWindow() {
+    destroyTextures();
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    renderer_ = nullptr;
+    window_ = nullptr;
+    closed_ = true;
+}
+
+void SdlHost::createTextures() {
+    page_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
+                              kPageWidth_px, kPageHeight_px);
+    if (page_ == nullptr) sdlFailure("SDL_CreateTexture");
+    SDL_SetTextureScaleMode(page_, SDL_ScaleModeNearest);
+    if (haveFrame_) {
+        SDL_UpdateTexture(page_, nullptr, frame_.data(), kPageWidth_px * 4);
+    }
+}
+
+void SdlHost::destroyTextures() {
+    if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
+    if (page_ != nullptr) SDL_DestroyTexture(page_);
+    enlarged_ = nullptr;
+    page_ = nullptr;
+    enlargedFactorX_ = 0;
+    enlargedFactorY_ = 0;
+}
+
+void SdlHost::present(const Page& page, const Palette& palette, DisplayMode) {
+    if (renderer_ == nullptr) return;
+    std::array<std::uint32_t, 16> colours{};
+    for (std::size_t a = 0; a < colours.size(); ++a) {
+        const Rgb rgb = egaColourToRgb(palette[a]);
+        colours[a] = (std::uint32_t{rgb.r} << 16) | (std::uint32_t{rgb.g} << 8) | rgb.b;
+    }
+    for (std::size_t i = 0; i < frame_.size(); ++i) frame_[i] = colours[page.pixels[i] & 15];
+    haveFrame_ = true;
+    SDL_UpdateTexture(page_, nullptr, frame_.data(), kPageWidth_px * 4);
+    render();
+}
+
+void SdlHost::render() {
+    if (renderer_ == nullptr) return;
+    int outWidth = 0;
+    int outHeight = 0;
+    SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight);
+    const SDL_Rect area = letterbox(outWidth, outHeight);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (haveFrame_ && area.w > 0 && area.h > 0) {
+        // Sharp-bilinear: whole factors first (nearest), the remaining fraction linearly.
+        const int factorX = std::max(1, area.w / kPageWidth_px);
+        const int factorY = std::max(1, area.h / kPageHeight_px);
+        if (factorX != enlargedFactorX_ || factorY != enlargedFactorY_) {
+            if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
+            enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888,
+                                          SDL_TEXTUREACCESS_TARGET, kPageWidth_px * factorX,
+                                          kPageHeight_px * factorY);
+            if (enlarged_ != nullptr) SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
+            enlargedFactorX_ = factorX;
+            enlargedFactorY_ = factorY;
+        }
+        if (enlarged_ != nullptr && SDL_SetRenderTarget(renderer_, enlarged_) == 0) {
+            SDL_RenderCopy(renderer_, page_, nullptr, nullptr);
+            SDL_SetRenderTarget(renderer_, nullptr);
+            SDL_RenderCopy(renderer_, enlarged_, nullptr, &area);
+        } else {
+            SDL_RenderCopy(renderer_, page_, nullptr, &area);  // no render targets: nearest only
+        }
+    }
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlHost::toggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    render();
+}
+
+void SdlHost::handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            closed_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    closed_ = true;
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_RESTORED:
+                    render();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+            render();
+            break;
+        case SDL_RENDER_DEVICE_RESET:
+            destroyTextures();
+            createTextures();
+            render();
+            break;
+        case SDL_KEYDOWN: {
+            const SDL_Keysym& key = event.key.keysym;
+            const bool altEnter = (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) &&
+                                  (key.mod & KMOD_ALT) != 0;
+            if (altEnter || key.sym == SDLK_F11) {
+                if (event.key.repeat == 0) toggleFullscreen();
+                break;
+            }
+            if (std::optional<std::string> text = keyDownText(key)) keys_.push_back(*text);
+            break;
+        }
+        case SDL_TEXTINPUT: {
+            const std::string_view text = event.text.text;
+            std::size_t pos = 0;
+            while (pos < text.size()) {
+                const std::optional<char32_t> codepoint = decodeUtf8(text, pos);
+                if (!codepoint) break;
+                const int code = *codepoint < 0x80 ? static_cast<int>(*codepoint)
+                                                   : unicodeToCp437(*codepoint);
+                if (code >= 32) keys_.emplace_back(1, static_cast<char>(code));
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void SdlHost::pumpEvents() {
+    SDL_Event event;
+    while (renderer_ != nullptr && SDL_PollEvent(&event) != 0) handle(event);
+}
+
+std::string SdlHost::pollKey() {
+    pumpEvents();
+    if (closed_) throw EndOfInput();
+    if (keys_.empty()) return "";
+    std::string key = std::move(keys_.front());
+    keys_.pop_front();
+    return key;
+}
+
+void SdlHost::waitForInput(int timeout_ms) {
+    if (closed_ || !keys_.empty() || renderer_ == nullptr) return;
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeout_ms) != 0) {
+        handle(event);
+        pumpEvents();
+    }
+}
+
+LocalTime SdlHost::readClock() { return systemLocalTime(); }
+
+}  // namespace velorin

@@ -1,0 +1,384 @@
+// Rasterising lines, boxes, ellipse arcs and flood fills on a page.
+//
+// Every coordinate is rounded to a pixel first and kept as a double until it is known to lie on or
+// near the page, so huge or undefined values never reach an integer conversion. Work is bounded by
+// the page, not by the figure: a line is clipped before it is stepped, an ellipse is sampled only
+// in the page's columns and rows.
+//
+// Ellipses are sampled twice: once per column (the upper and lower point of the curve there) and
+// once per row (the left and right point). Along the curve, every integer x and every integer y is
+// then a sample, so two consecutive samples always lie in one unit square of the pixel grid and
+// round to the same or 8-adjacent pixels: the outline is 8-connected at any size, and a 4-connected
+// fill cannot pass through it.
+
+#include "platform/Draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <utility>
+#include <vector>
+
+#include "platform/FatalError.h"
+
+namespace velorin {
+
+namespace {
+
+constexpr double kTwoPi = 2 * std::numbers::pi;
+// Beyond this, coordinates are clipped in floating point before they are stepped in integers.
+constexpr double kExactLimit = 1 << 28;
+
+[[noreturn]] void illegalCall() { throw FatalError(fatal::kIllegalFunctionCall); }
+
+bool onPage(double x, double y) {
+    return x >= 0 && x < kPageWidth_px && y >= 0 && y < kPageHeight_px;
+}
+
+// Plots the pixel nearest to (x, y) when it lies on the page.
+void plotNearest(Page& page, double x, double y, Attribute colour) {
+    const double px = roundHalfEven(x);
+    const double py = roundHalfEven(y);
+    if (onPage(px, py)) page.set(static_cast<int>(px), static_cast<int>(py), colour);
+}
+
+// Pixels x0..x1 of row y (rounded pixel coordinates, in any order), clipped.
+void horizontalSpan(Page& page, double y, double x0, double x1, Attribute colour) {
+    if (std::isnan(y) || std::isnan(x0) || std::isnan(x1) || y < 0 || y >= kPageHeight_px) return;
+    if (x0 > x1) std::swap(x0, x1);
+    x0 = std::max(x0, 0.0);
+    x1 = std::min(x1, kPageWidth_px - 1.0);
+    if (x0 > x1) return;
+    auto row = page.pixels.begin() + static_cast<int>(y) * kPageWidth_px;
+    std::fill(row + static_cast<int>(x0), row + static_cast<int>(x1) + 1, colour);
+}
+
+void verticalSpan(Page& page, double x, double y0, double y1, Attribute colour) {
+    if (std::isnan(x) || std::isnan(y0) || std::isnan(y1) || x < 0 || x >= kPageWidth_px) return;
+    if (y0 > y1) std::swap(y0, y1);
+    y0 = std::max(y0, 0.0);
+    y1 = std::min(y1, kPageHeight_px - 1.0);
+    if (y0 > y1) return;
+    for (int y = static_cast<int>(y0); y <= static_cast<int>(y1); ++y) {
+        page.pixels[static_cast<std::size_t>(y) * kPageWidth_px + static_cast<std::size_t>(x)] =
+            colour;
+    }
+}
+
+// floor(a / b) for b > 0.
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    const std::int64_t q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+// The pixels nearest to the straight line between two pixels, one per step along the major axis,
+// both ends included. Measured from the left (or top) end and halves rounded towards +y (+x), so
+// the line is the same in either direction. Only the steps inside the page are taken.
+void steppedLine(Page& page, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+                 Attribute colour) {
+    const bool xMajor = std::abs(x2 - x1) >= std::abs(y2 - y1);
+    if (!xMajor) {
+        std::swap(x1, y1);
+        std::swap(x2, y2);
+    }
+    if (x1 > x2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const std::int64_t dx = x2 - x1;
+    const std::int64_t dy = y2 - y1;
+    const std::int64_t limit = xMajor ? kPageWidth_px - 1 : kPageHeight_px - 1;
+    const std::int64_t first = std::max<std::int64_t>(x1, 0);
+    const std::int64_t last = std::min<std::int64_t>(x2, limit);
+    for (std::int64_t major = first; major <= last; ++major) {
+        const std::int64_t minor =
+            dx == 0 ? y1 : y1 + floorDiv(2 * (major - x1) * dy + dx, 2 * dx);
+        if (xMajor) {
+            page.set(static_cast<int>(major), static_cast<int>(minor), colour);
+        } else if (minor >= 0 && minor < kPageWidth_px) {
+            page.set(static_cast<int>(minor), static_cast<int>(major), colour);
+        }
+    }
+}
+
+// Cuts the segment to the rectangle [xMin, xMax] x [yMin, yMax]: each end beyond an edge moves
+// along the segment onto that edge, the edge coordinate set exactly, so axis-parallel and
+// moderately slanted lines stay exact however long. False when no part of it lies inside.
+bool clipSegment(double& x1, double& y1, double& x2, double& y2, double xMin, double xMax,
+                 double yMin, double yMax) {
+    auto clipAxis = [](double& u1, double& v1, double& u2, double& v2, double uMin, double uMax) {
+        if (u1 > u2) {
+            std::swap(u1, u2);
+            std::swap(v1, v2);
+        }
+        if (u2 < uMin || u1 > uMax) return false;
+        const double du = u2 - u1;
+        const double dv = v2 - v1;
+        if (u1 < uMin) {
+            v1 += (uMin - u1) / du * dv;
+            u1 = uMin;
+        }
+        if (u2 > uMax) {
+            v2 -= (u2 - uMax) / du * dv;
+            u2 = uMax;
+        }
+        return true;
+    };
+    if (!clipAxis(x1, y1, x2, y2, xMin, xMax) || !clipAxis(y1, x1, y2, x2, yMin, yMax)) {
+        return false;
+    }
+    // Rounding may leave an end a little outside; a segment that passes the corner by is out.
+    for (double* x : {&x1, &x2}) {
+        if (!(*x >= xMin - 1 && *x <= xMax + 1)) return false;
+        *x = std::clamp(*x, xMin, xMax);
+    }
+    return true;
+}
+
+// A plain line between two rounded pixel positions (doubles, possibly far off the page).
+void plainLine(Page& page, double x1, double y1, double x2, double y2, Attribute colour) {
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) {
+        return;
+    }
+    const double largest = std::max({std::abs(x1), std::abs(y1), std::abs(x2), std::abs(y2)});
+    if (largest > kExactLimit) {
+        // Far beyond the page only the direction matters; a margin keeps the visible part whole.
+        if (!clipSegment(x1, y1, x2, y2, -2, kPageWidth_px + 1, -2, kPageHeight_px + 1)) return;
+        x1 = roundHalfEven(x1);
+        y1 = roundHalfEven(y1);
+        x2 = roundHalfEven(x2);
+        y2 = roundHalfEven(y2);
+    }
+    steppedLine(page, static_cast<std::int64_t>(x1), static_cast<std::int64_t>(y1),
+                static_cast<std::int64_t>(x2), static_cast<std::int64_t>(y2), colour);
+}
+
+// --- ellipses ---
+
+struct ArcRange {
+    double start_rad = 0;  // 0 .. 2 pi (a little beyond, from single precision)
+    double end_rad = 0;
+    bool line_to_start = false;
+    bool line_to_end = false;
+};
+
+ArcRange arcRange(const Arc& arc) {
+    constexpr float kLimit = static_cast<float>(kTwoPi);
+    for (const float angle : {arc.start_rad, arc.end_rad}) {
+        if (!(std::abs(angle) <= kLimit)) illegalCall();
+    }
+    return {std::abs(double{arc.start_rad}), std::abs(double{arc.end_rad}), arc.start_rad < 0,
+            arc.end_rad < 0};
+}
+
+// Whether parameter angle `t` lies on the counter-clockwise arc from start to end, ends included.
+bool onArc(double t, const ArcRange& range) {
+    constexpr double kSlack_rad = 1e-9;
+    double span = range.end_rad - range.start_rad;
+    if (span < 0) span += kTwoPi;
+    double offset = t - range.start_rad;
+    offset -= kTwoPi * std::floor(offset / kTwoPi);
+    return offset <= span + kSlack_rad || offset >= kTwoPi - kSlack_rad;
+}
+
+class EllipseTracer {
+public:
+    EllipseTracer(Page& page, double cx, double cy, EllipseAxes axes, Attribute colour,
+                  const std::optional<ArcRange>& arc)
+        : page_(page), cx_(cx), cy_(cy), a_(axes.horizontal_px), b_(axes.vertical_px),
+          colour_(colour), arc_(arc) {}
+
+    void trace() {
+        const double firstColumn = std::max(std::ceil(cx_ - a_), 0.0);
+        const double lastColumn = std::min(std::floor(cx_ + a_), kPageWidth_px - 1.0);
+        for (double x = firstColumn; x <= lastColumn; ++x) {
+            const double dy = b_ * unitHeight(x - cx_, a_);
+            point(x - cx_, dy);
+            point(x - cx_, -dy);
+        }
+        const double firstRow = std::max(std::ceil(cy_ - b_), 0.0);
+        const double lastRow = std::min(std::floor(cy_ + b_), kPageHeight_px - 1.0);
+        for (double y = firstRow; y <= lastRow; ++y) {
+            const double up = cy_ - y;
+            const double dx = a_ * unitHeight(up, b_);
+            point(dx, up);
+            point(-dx, up);
+        }
+    }
+
+    // The point of the ellipse at parameter angle t, relative to the centre, up positive.
+    std::pair<double, double> pointAt(double t) const {
+        return {a_ * std::cos(t), b_ * std::sin(t)};
+    }
+
+private:
+    // sqrt(1 - (d / semiAxis)^2), 1 for a degenerate axis, 0 beyond the axis.
+    static double unitHeight(double d, double semiAxis) {
+        if (semiAxis == 0) return 1;
+        const double ratio = d / semiAxis;
+        return std::sqrt(std::max(0.0, 1 - ratio * ratio));
+    }
+
+    // Plots the curve point (dx, up) relative to the centre, up positive, if it is on the arc.
+    void point(double dx, double up) {
+        if (arc_) {
+            const double t = (a_ > 0 && b_ > 0) ? std::atan2(up * a_, dx * b_) : std::atan2(up, dx);
+            if (!onArc(t, *arc_)) return;
+        }
+        plotNearest(page_, cx_ + dx, cy_ - up, colour_);
+    }
+
+    Page& page_;
+    double cx_;
+    double cy_;
+    double a_;
+    double b_;
+    Attribute colour_;
+    std::optional<ArcRange> arc_;
+};
+
+// --- flood fill ---
+
+// Per-thread scratch for region walks. A pixel counts as visited when its stamp equals the
+// current walk's generation, so a walk starts without clearing the mask (except once every 255
+// walks), whichever page it walks.
+struct WalkScratch {
+    std::vector<std::uint8_t> stamps = std::vector<std::uint8_t>(kPageWidth_px * kPageHeight_px, 0);
+    std::uint8_t generation = 0;
+    struct Seed {
+        int x;
+        int y;
+    };
+    std::vector<Seed> seeds;
+
+    std::uint8_t nextGeneration() {
+        if (++generation == 0) {
+            std::fill(stamps.begin(), stamps.end(), std::uint8_t{0});
+            generation = 1;
+        }
+        return generation;
+    }
+};
+
+// Calls `span(y, x0, x1)` once for every maximal run of pixels in one row of the region that is
+// 4-connected to the on-page start (x, y) through pixels whose attribute is not `border`. The
+// start must not be a border pixel. `span` may repaint the run it is given: the walk never
+// reads a pixel of a run again once it has reported it.
+template <typename SpanFn>
+void walkRegion(const Page& page, int x, int y, Attribute border, SpanFn&& span) {
+    thread_local WalkScratch scratch;
+    const std::uint8_t visited = scratch.nextGeneration();
+    const Attribute* pixels = page.pixels.data();
+    std::uint8_t* stamps = scratch.stamps.data();
+    auto open = [&](int index) { return pixels[index] != border && stamps[index] != visited; };
+
+    auto& seeds = scratch.seeds;
+    seeds.clear();
+    seeds.push_back({x, y});
+    while (!seeds.empty()) {
+        const auto seed = seeds.back();
+        seeds.pop_back();
+        const int row = seed.y * kPageWidth_px;
+        if (!open(row + seed.x)) continue;
+        int left = seed.x;
+        while (left > 0 && open(row + left - 1)) --left;
+        int right = seed.x;
+        while (right < kPageWidth_px - 1 && open(row + right + 1)) ++right;
+        std::fill(stamps + row + left, stamps + row + right + 1, visited);
+        for (const int next : {seed.y - 1, seed.y + 1}) {
+            if (next < 0 || next >= kPageHeight_px) continue;
+            const int nextRow = next * kPageWidth_px;
+            bool inRun = false;
+            for (int i = left; i <= right; ++i) {
+                const bool isOpen = open(nextRow + i);
+                if (isOpen && !inRun) seeds.push_back({i, next});
+                inRun = isOpen;
+            }
+        }
+        span(seed.y, left, right);
+    }
+}
+
+}  // namespace
+
+double roundHalfEven(double value) {
+    const double lower = std::floor(value);
+    const double fraction = value - lower;
+    if (fraction > 0.5) return lower + 1;
+    if (fraction < 0.5) return lower;
+    return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
+}
+
+void drawLine(Page& page, float x1, float y1, float x2, float y2, Attribute colour,
+              LineMode mode) {
+    const double left = roundHalfEven(x1);
+    const double top = roundHalfEven(y1);
+    const double right = roundHalfEven(x2);
+    const double bottom = roundHalfEven(y2);
+    switch (mode) {
+        case LineMode::Plain:
+            plainLine(page, left, top, right, bottom, colour);
+            break;
+        case LineMode::Box:
+            horizontalSpan(page, top, left, right, colour);
+            horizontalSpan(page, bottom, left, right, colour);
+            verticalSpan(page, left, top, bottom, colour);
+            verticalSpan(page, right, top, bottom, colour);
+            break;
+        case LineMode::FilledBox: {
+            if (std::isnan(top) || std::isnan(bottom)) return;
+            const double first = std::max(std::min(top, bottom), 0.0);
+            const double last = std::min(std::max(top, bottom), kPageHeight_px - 1.0);
+            for (double y = first; y <= last; ++y) horizontalSpan(page, y, left, right, colour);
+            break;
+        }
+    }
+}
+
+EllipseAxes ellipseAxes(float radius, float aspect) {
+    const double r = roundHalfEven(radius);
+    if (!(r >= 0) || !(aspect >= 0)) illegalCall();
+    if (aspect < 1) return {r, r * roundHalfEven(double{aspect} * 256) / 256};
+    return {r * roundHalfEven(256 / double{aspect}) / 256, r};
+}
+
+void drawCircle(Page& page, float cx, float cy, float radius, Attribute colour,
+                std::optional<Arc> arc, float aspect) {
+    const EllipseAxes axes = ellipseAxes(radius, aspect);
+    const std::optional<ArcRange> range =
+        arc ? std::optional<ArcRange>(arcRange(*arc)) : std::nullopt;
+    const double centreX = roundHalfEven(cx);
+    const double centreY = roundHalfEven(cy);
+    if (!std::isfinite(centreX) || !std::isfinite(centreY) || !std::isfinite(axes.horizontal_px) ||
+        !std::isfinite(axes.vertical_px)) {
+        return;
+    }
+    EllipseTracer tracer(page, centreX, centreY, axes, colour, range);
+    tracer.trace();
+    if (!range) return;
+    for (const auto& [angle, radiusLine] : {std::pair{range->start_rad, range->line_to_start},
+                                            std::pair{range->end_rad, range->line_to_end}}) {
+        const auto [dx, up] = tracer.pointAt(angle);
+        const double x = roundHalfEven(centreX + dx);
+        const double y = roundHalfEven(centreY - up);
+        plotNearest(page, x, y, colour);
+        if (radiusLine) plainLine(page, centreX, centreY, x, y, colour);
+    }
+}
+
+void floodFill(Page& page, float x, float y, Attribute paint, Attribute border) {
+    const double startX = roundHalfEven(x);
+    const double startY = roundHalfEven(y);
+    if (!onPage(startX, startY)) return;
+    const int sx = static_cast<int>(startX);
+    const int sy = static_cast<int>(startY);
+    if (page.at(sx, sy) == border) return;
+    Attribute* pixels = page.pixels.data();
+    walkRegion(page, sx, sy, border, [pixels, paint](int row, int left, int right) {
+        std::fill(pixels + row * kPageWidth_px + left, pixels + row * kPageWidth_px + right + 1,
+                  paint);
+    });
+}
+
+}  // namespace velorin

@@ -1,0 +1,296 @@
+// Console fonts to CP437 glyph sets. A PSF file holds glyphs in its own order and a Unicode table
+// that names the code points each glyph stands for; loading builds the inverse (code point ->
+// glyph) and then picks, for each of the 256 CP437 codes, the glyph of its code point. Code 0 is
+// always blank. Any other code the font has no glyph for gets the font's U+FFFD glyph, or its "?"
+// when it has none.
+
+#include "platform/Font.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/FatalError.h"
+
+namespace velorin {
+
+namespace {
+
+// Code page 437, codes 0..255. Code 0 is NUL; 1..31 and 127 are the graphic symbols the PC
+// shows for them.
+constexpr std::array<char16_t, 256> kCp437 = {
+    0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 08
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  // 18
+    0x0020, 0x0021, 0x0022, 0x0023, 0x0024, 0x0025, 0x0026, 0x0027,  // 20
+    0x0028, 0x0029, 0x002A, 0x002B, 0x002C, 0x002D, 0x002E, 0x002F,  // 28
+    0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037,  // 30
+    0x0038, 0x0039, 0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F,  // 38
+    0x0040, 0x0041, 0x0042, 0x0043, 0x0044, 0x0045, 0x0046, 0x0047,  // 40
+    0x0048, 0x0049, 0x004A, 0x004B, 0x004C, 0x004D, 0x004E, 0x004F,  // 48
+    0x0050, 0x0051, 0x0052, 0x0053, 0x0054, 0x0055, 0x0056, 0x0057,  // 50
+    0x0058, 0x0059, 0x005A, 0x005B, 0x005C, 0x005D, 0x005E, 0x005F,  // 58
+    0x0060, 0x0061, 0x0062, 0x0063, 0x0064, 0x0065, 0x0066, 0x0067,  // 60
+    0x0068, 0x0069, 0x006A, 0x006B, 0x006C, 0x006D, 0x006E, 0x006F,  // 68
+    0x0070, 0x0071, 0x0072, 0x0073, 0x0074, 0x0075, 0x0076, 0x0077,  // 70
+    0x0078, 0x0079, 0x007A, 0x007B, 0x007C, 0x007D, 0x007E, 0x2302,  // 78
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 88
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  // 98
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // A8
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // B8
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // C8
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // D8
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // E8
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
+};
+
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+[[noreturn]] void badFont(const std::filesystem::path& path, const char* why) {
+    throw FatalError(fatal::kDeviceIoError, path.string(), 0, why);
+}
+
+std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        throw FatalError(fatal::kFileNotFound, path.string(), 0, "console font");
+    }
+    std::unique_ptr<gzFile_s, int (*)(gzFile)> file(gzopen(path.c_str(), "rb"), gzclose);
+    if (!file) badFont(path, "cannot open the console font");
+    constexpr std::size_t kLimit = 4 << 20;  // far above any console font
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[16384];
+    for (;;) {
+        const int n = gzread(file.get(), chunk, sizeof chunk);
+        if (n < 0) badFont(path, "damaged console font");
+        if (n == 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+        if (bytes.size() > kLimit) badFont(path, "console font too large");
+    }
+    return bytes;
+}
+
+std::uint32_t littleEndian32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+           std::uint32_t{p[3]} << 24;
+}
+
+// Decodes one UTF-8 sequence at `p` (before `end`); advances `p`. Returns 0xFFFFFFFF on a
+// malformed sequence, after skipping one byte.
+char32_t decodeUtf8(const std::uint8_t*& p, const std::uint8_t* end) {
+    const std::uint8_t lead = *p++;
+    int extra = 0;
+    char32_t value = 0;
+    if (lead < 0x80) return lead;
+    if ((lead & 0xE0) == 0xC0) {
+        extra = 1;
+        value = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        extra = 2;
+        value = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        extra = 3;
+        value = lead & 0x07;
+    } else {
+        return 0xFFFFFFFF;
+    }
+    for (int i = 0; i < extra; ++i) {
+        if (p == end || (*p & 0xC0) != 0x80) return 0xFFFFFFFF;
+        value = value << 6 | (*p++ & 0x3F);
+    }
+    return value;
+}
+
+struct ParsedFont {
+    int height_px = 0;
+    int glyph_count = 0;
+    std::size_t bytes_per_glyph = 0;
+    const std::uint8_t* glyphs = nullptr;
+    std::unordered_map<char32_t, int> glyph_of;  // single code points only; sequences are skipped
+};
+
+// PSF 1: 4-byte header, 256 or 512 glyphs 8 pixels wide, then per glyph 16-bit code points up
+// to 0xFFFF (0xFFFE starts the sequences, which are skipped).
+ParsedFont parsePsf1(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    ParsedFont font;
+    const std::uint8_t mode = bytes[2];
+    font.height_px = bytes[3];
+    font.glyph_count = (mode & 0x01) ? 512 : 256;
+    font.bytes_per_glyph = font.height_px;
+    const std::size_t tableStart = 4 + font.glyph_count * font.bytes_per_glyph;
+    if (font.height_px == 0 || bytes.size() < tableStart) badFont(path, "truncated PSF font");
+    font.glyphs = bytes.data() + 4;
+    if ((mode & 0x06) == 0) badFont(path, "PSF font without a Unicode table");
+    std::size_t at = tableStart;
+    for (int glyph = 0; glyph < font.glyph_count && at + 1 < bytes.size(); ++glyph) {
+        bool inSequence = false;
+        while (at + 1 < bytes.size()) {
+            const char32_t unit = bytes[at] | bytes[at + 1] << 8;
+            at += 2;
+            if (unit == 0xFFFF) break;
+            if (unit == 0xFFFE) inSequence = true;
+            if (!inSequence) font.glyph_of.emplace(unit, glyph);
+        }
+    }
+    return font;
+}
+
+// PSF 2: 32-byte little-endian header (magic, version, header size, flags, count, bytes per
+// glyph, height, width), glyphs, then per glyph UTF-8 code points up to 0xFF (0xFE starts the
+// sequences, which are skipped).
+ParsedFont parsePsf2(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() < 32) badFont(path, "truncated PSF font");
+    const std::uint32_t headerSize = littleEndian32(&bytes[8]);
+    const std::uint32_t flags = littleEndian32(&bytes[12]);
+    const std::uint32_t count = littleEndian32(&bytes[16]);
+    const std::uint32_t glyphBytes = littleEndian32(&bytes[20]);
+    const std::uint32_t height = littleEndian32(&bytes[24]);
+    const std::uint32_t width = littleEndian32(&bytes[28]);
+    if (width != 8 || height == 0 || height > 64 || glyphBytes != height || count == 0 ||
+        count > 65536 || headerSize < 32 || headerSize > bytes.size()) {
+        badFont(path, "unsupported PSF font (glyphs must be 8 pixels wide)");
+    }
+    ParsedFont font;
+    font.height_px = static_cast<int>(height);
+    font.glyph_count = static_cast<int>(count);
+    font.bytes_per_glyph = glyphBytes;
+    const std::size_t tableStart = headerSize + std::size_t{count} * glyphBytes;
+    if (bytes.size() < tableStart) badFont(path, "truncated PSF font");
+    font.glyphs = bytes.data() + headerSize;
+    if ((flags & 0x01) == 0) badFont(path, "PSF font without a Unicode table");
+    const std::uint8_t* p = bytes.data() + tableStart;
+    const std::uint8_t* end = bytes.data() + bytes.size();
+    for (int glyph = 0; glyph < font.glyph_count && p < end; ++glyph) {
+        bool inSequence = false;
+        while (p < end) {
+            if (*p == 0xFF) {
+                ++p;
+                break;
+            }
+            if (*p == 0xFE) {
+                inSequence = true;
+                ++p;
+                continue;
+            }
+            const char32_t codepoint = decodeUtf8(p, end);
+            if (!inSequence && codepoint != 0xFFFFFFFF) font.glyph_of.emplace(codepoint, glyph);
+        }
+    }
+    return font;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+}  // namespace
+
+Font Font::load(const std::filesystem::path& path) {
+    const std::vector<std::uint8_t> bytes = readWholeFile(path);
+    ParsedFont parsed;
+    if (bytes.size() >= 4 && bytes[0] == 0x36 && bytes[1] == 0x04) {
+        parsed = parsePsf1(path, bytes);
+    } else if (bytes.size() >= 4 && littleEndian32(bytes.data()) == 0x864AB572) {
+        parsed = parsePsf2(path, bytes);
+    } else {
+        badFont(path, "not a PSF font");
+    }
+
+    auto glyphFor = [&parsed](char32_t c) -> int {
+        const auto found = parsed.glyph_of.find(c);
+        return found == parsed.glyph_of.end() ? -1 : found->second;
+    };
+    int replacement = glyphFor(kReplacementCharacter);
+    if (replacement < 0) replacement = glyphFor(U'?');
+    if (replacement < 0) badFont(path, "font has neither U+FFFD nor '?'");
+
+    Font font;
+    font.height_px_ = parsed.height_px;
+    const auto height = static_cast<std::size_t>(parsed.height_px);
+    font.glyphs_.assign(256 * height, 0);
+    for (int code = 1; code < 256; ++code) {
+        int glyph = glyphFor(kCp437[code]);
+        if (glyph < 0) glyph = replacement;
+        std::memcpy(&font.glyphs_[code * height], parsed.glyphs + glyph * parsed.bytes_per_glyph,
+                    height);
+    }
+    return font;
+}
+
+const std::uint8_t* Font::glyph(std::uint8_t cp437) const {
+    return glyphs_.data() + std::size_t{cp437} * static_cast<std::size_t>(height_px_);
+}
+
+const Font& fontForCellHeight(int cell_height_px) {
+    assert(cell_height_px == 8 || cell_height_px == 14);
+    if (cell_height_px == 8) {
+        static const Font font8 = Font::load("/usr/share/consolefonts/Uni2-VGA8.psf.gz");
+        return font8;
+    }
+    static const Font font14 = Font::load("/usr/share/consolefonts/Uni2-VGA14.psf.gz");
+    return font14;
+}
+
+char32_t cp437ToUnicode(std::uint8_t code) { return kCp437[code]; }
+
+int unicodeToCp437(char32_t codepoint) {
+    static const auto byCodepoint = [] {
+        std::array<std::pair<char32_t, int>, 256> table{};
+        for (int code = 0; code < 256; ++code) table[code] = {kCp437[code], code};
+        std::sort(table.begin(), table.end());
+        return table;
+    }();
+    const auto found = std::lower_bound(byCodepoint.begin(), byCodepoint.end(),
+                                        std::pair<char32_t, int>{codepoint, 0});
+    return found != byCodepoint.end() && found->first == codepoint ? found->second : -1;
+}
+
+std::string cp437ToUtf8(std::string_view cp437) {
+    std::string out;
+    out.reserve(cp437.size());
+    for (const char c : cp437) {
+        const auto code = static_cast<std::uint8_t>(c);
+        appendUtf8(out, code == 0 ? U' ' : cp437ToUnicode(code));
+    }
+    return out;
+}
+
+void drawGlyph(Page& page, const TextGrid& grid, int row, int column, std::uint8_t cp437,
+               Attribute colour) {
+    const Font& font = fontForCellHeight(grid.cell_height_px);
+    const std::uint8_t* rows = font.glyph(cp437);
+    const int left = (column - 1) * grid.cell_width_px;
+    const int top = (row - 1) * grid.cell_height_px;
+    for (int dy = 0; dy < grid.cell_height_px; ++dy) {
+        const std::uint8_t bits = dy < font.height_px() ? rows[dy] : 0;
+        for (int dx = 0; dx < grid.cell_width_px; ++dx) {
+            const bool ink = dx < 8 && (bits & (0x80 >> dx)) != 0;
+            page.set(left + dx, top + dy, ink ? colour : Attribute{0});
+        }
+    }
+}
+
+}  // namespace velorin

@@ -1,0 +1,118 @@
+#include "platform/headless/HeadlessRunner.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "platform/FatalError.h"
+#include "platform/FatalLine.h"
+#include "platform/PngWriter.h"
+#include "platform/ScreenServices.h"
+#include "platform/headless/HeadlessHost.h"
+#include "platform/headless/KeyScript.h"
+#include "shell/CommandLoop.h"
+#include "shell/Program.h"
+
+namespace velorin {
+
+namespace {
+
+// The digits of `text` from `pos` on, exactly `count` of them.
+std::optional<int> fixedDigits(std::string_view text, std::size_t pos, std::size_t count) {
+    if (pos + count > text.size()) return std::nullopt;
+    int value = 0;
+    for (std::size_t i = pos; i < pos + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int daysInMonth(int year, int month) {
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+std::filesystem::path inside(const std::filesystem::path& directory,
+                             const std::filesystem::path& file) {
+    return file.is_absolute() ? file : directory / file;
+}
+
+}  // namespace
+
+std::optional<LocalTime> parseClockOption(std::string_view text) {
+    // YYYY-MM-DD HH:MM:SS, then optionally a point and at least one digit.
+    constexpr std::string_view kShape = "dddd-dd-dd dd:dd:dd";
+    if (text.size() < kShape.size()) return std::nullopt;
+    for (std::size_t i = 0; i < kShape.size(); ++i) {
+        const char want = kShape[i];
+        const char c = text[i];
+        const bool ok = want == 'd'   ? (c >= '0' && c <= '9')
+                        : want == ' ' ? (c == ' ' || c == 'T')
+                                      : c == want;
+        if (!ok) return std::nullopt;
+    }
+    LocalTime time;
+    time.year = *fixedDigits(text, 0, 4);
+    time.month = *fixedDigits(text, 5, 2);
+    time.day = *fixedDigits(text, 8, 2);
+    time.hour = *fixedDigits(text, 11, 2);
+    time.minute = *fixedDigits(text, 14, 2);
+    const int second = *fixedDigits(text, 17, 2);
+    double fraction = 0;
+    const std::string_view rest = text.substr(kShape.size());
+    if (!rest.empty()) {
+        if (rest.size() < 2 || rest[0] != '.' ||
+            rest.find_first_not_of("0123456789", 1) != std::string_view::npos) {
+            return std::nullopt;
+        }
+        const std::string digits = "0" + std::string(rest);
+        std::from_chars(digits.data(), digits.data() + digits.size(), fraction);
+    }
+    if (time.month < 1 || time.month > 12 || time.day < 1 ||
+        time.day > daysInMonth(time.year, time.month) || time.hour > 23 || time.minute > 59 ||
+        second > 59) {
+        return std::nullopt;
+    }
+    time.second = second + fraction;
+    if (time.second >= 60) time.second = std::nextafter(60.0, 0.0);  // ".99999999999999999"
+    return time;
+}
+
+HeadlessResult runHeadless(const HeadlessOptions& options) {
+    HeadlessHost host(parseKeyScript(options.keys), options.clock, options.directory);
+    ScreenServices screen(host, options.directory);
+    Program program{ProgramState{}, screen};
+    HeadlessResult result;
+    try {
+        runProgram(program);
+    } catch (const EndOfInput&) {
+    } catch (const FatalError& error) {
+        result.exitStatus = 1;
+        result.error = error.what();
+        showFatalLine(screen, result.error);
+    } catch (const OutputFileError& error) {
+        result.exitStatus = 1;
+        result.error = error.what();
+    }
+
+    const Page& shown = screen.page(screen.shownPage());
+    try {
+        if (!options.screenshot.empty()) {
+            writePagePng(inside(options.directory, options.screenshot), shown, screen.palette());
+        }
+        if (!options.text.empty()) writeTextDumpFile(inside(options.directory, options.text), shown);
+    } catch (const OutputFileError& error) {
+        if (result.error.empty()) result.error = error.what();
+        result.exitStatus = 1;
+    }
+    result.shown = shown;
+    result.palette = screen.palette();
+    result.mode = screen.displayMode();
+    result.textDump = textDump(shown);
+    result.state = std::move(program.state);
+    return result;
+}
+
+}  // namespace velorin

@@ -1,0 +1,67 @@
+#include "shell/InputFiles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "platform/FatalError.h"
+#include "platform/NumberFormat.h"
+
+namespace velorin {
+
+namespace {
+
+constexpr std::size_t kMaxQuotedItem = 40;
+
+bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string quotedItem(std::string_view text) {
+    std::string shown(text.substr(0, kMaxQuotedItem));
+    if (text.size() > kMaxQuotedItem) shown += "...";
+    return "\"" + shown + "\"";
+}
+
+std::string findInputFile(const std::filesystem::path& directory, std::string_view name) {
+    std::error_code ec;
+    if (std::filesystem::exists(directory / name, ec)) return std::string(name);
+    std::vector<std::string> matches;
+    for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (equalIgnoringAsciiCase(entry, name)) matches.push_back(entry);
+    }
+    if (matches.size() == 1) return matches.front();
+    if (matches.empty()) return std::string(name);
+    std::sort(matches.begin(), matches.end());
+    std::string spellings;
+    for (const std::string& match : matches) {
+        spellings += (spellings.empty() ? "" : ", ") + match;
+    }
+    throw FatalError(fatal::kFileNotFound, std::string(name), 0,
+                     "mehrere Schreibweisen: " + spellings);
+}
+
+double numberOf(const Item& item, const std::string& fileName, std::string_view what) {
+    const std::optional<double> value = parseNumber(item.text);
+    if (!value || !std::isfinite(*value)) {
+        throw FatalError(fatal::kNotANumber, fileName, item.line,
+                         std::string(what) + ": " + quotedItem(item.text));
+    }
+    return *value;
+}
+
+double readNumberItem(ScreenServices& screen, std::string_view what) {
+    return numberOf(screen.readItem(ItemKind::Number), screen.fileName(), what);
+}
+
+}  // namespace velorin

@@ -1,0 +1,37 @@
+#pragma once
+// What the settings file and the data file have in common: both are found in the program's
+// directory under a DOS-style name, and both hold numeric items that must be numbers. A name is
+// looked up exactly first; on a case-sensitive host a single other spelling of it (such as
+// "velorin5.dat") is taken as well, since DOS names carry no case.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/ScreenServices.h"
+
+namespace velorin {
+
+namespace fatal {
+inline constexpr const char* kNotANumber = "Keine gültige Zahl";
+inline constexpr const char* kNegativeSize = "Negative Größe";
+}  // namespace fatal
+
+// The name under which `name` exists in `directory`: `name` itself when it exists, else the one
+// entry whose name equals it ignoring ASCII case, else `name` unchanged (opening it then fails
+// with "Datei nicht gefunden"). Several other spellings and no exact one: fatal
+// "Datei nicht gefunden", naming them.
+std::string findInputFile(const std::filesystem::path& directory, std::string_view name);
+
+// An item's text as fatal messages show it: in double quotes, long ones shortened.
+std::string quotedItem(std::string_view text);
+
+// The value of numeric item `item` of file `fileName`. An item that is not a finite number (also
+// an empty one) is fatal "Keine gültige Zahl", naming the file, the item's line, `what` and the
+// item.
+double numberOf(const Item& item, const std::string& fileName, std::string_view what);
+
+// Reads a numeric item of the open file and takes its value as numberOf does.
+double readNumberItem(ScreenServices& screen, std::string_view what);
+
+}  // namespace velorin

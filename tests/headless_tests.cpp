@@ -1,0 +1,373 @@
+// The headless host and its entry point: the key script parser, the scripted host (idle, wait,
+// shots, end of input, the clock), runs through runHeadless on a tiny fixture directory, the PNG
+// writer, and the real binary's command line.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/FatalLine.h"
+#include "platform/PngWriter.h"
+#include "platform/headless/HeadlessHost.h"
+#include "platform/headless/HeadlessRunner.h"
+#include "platform/headless/KeyScript.h"
+#include "support/TempDir.h"
+
+namespace velorin {
+namespace {
+
+using Kind = ScriptEvent::Kind;
+using test::TempDir;
+
+ScriptEvent key(std::string k) { return {Kind::Key, std::move(k), 0, 0, {}}; }
+ScriptEvent scan(int code) { return key(std::string{'\0', static_cast<char>(code)}); }
+ScriptEvent idle(long long n) { return {Kind::Idle, {}, n, 0, {}}; }
+ScriptEvent wait(double s) { return {Kind::Wait, {}, 0, s, {}}; }
+ScriptEvent shot(std::string f) { return {Kind::Shot, {}, 0, 0, std::move(f)}; }
+ScriptEvent text(std::string f) { return {Kind::Text, {}, 0, 0, std::move(f)}; }
+
+TEST(KeyScript, ParsesEveryEscapeAndToken) {
+    struct Case {
+        const char* script;
+        std::vector<ScriptEvent> events;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"aX?", {key("a"), key("X"), key("?")}},
+        {R"(\r\n\b\e\t\\\{)",
+         {key("\r"), key("\r"), key("\b"), key("\x1b"), key("\t"), key("\\"), key("{")}},
+        {"}", {key("}")}},
+        {"{F1}{F10}{Home}{Up}{PgUp}{Left}{Right}{End}{Down}{PgDn}{Ins}{Del}",
+         {scan(59), scan(68), scan(71), scan(72), scan(73), scan(75), scan(77), scan(79),
+          scan(80), scan(81), scan(82), scan(83)}},
+        {"{F5}", {scan(63)}},
+        {"{idle 3}{idle 0}{idle  12 }", {idle(3), idle(0), idle(12)}},
+        {"{wait 60}{wait 0.25}{wait .5}{wait 2.}", {wait(60), wait(0.25), wait(0.5), wait(2)}},
+        {"{shot out/a b.png}{text screen.txt}", {shot("out/a b.png"), text("screen.txt")}},
+        {"M{idle 2}m", {key("M"), idle(2), key("m")}},
+        {"\xc2\xb0\xc3\xa4", {key("\xf8"), key("\x84")}},  // degree sign 248, a-umlaut 132
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parseKeyScript(c.script), c.events) << "script: " << c.script;
+    }
+}
+
+TEST(KeyScript, RefusesMalformedScriptsNamingThePosition) {
+    struct Case {
+        std::string script;
+        const char* position;
+    };
+    const Case cases[] = {
+        {"ab\\", "position 3"},          {"\\q", "position 1"},
+        {"x{F1", "position 2"},          {"{F11}", "position 1"},
+        {"{f1}", "position 1"},          {"ab{Foo}", "position 3"},
+        {"{idle}", "position 1"},        {"{idle -1}", "position 1"},
+        {"{idle 2x}", "position 1"},     {"{idle 99999999999999999999}", "position 1"},
+        {"{wait}", "position 1"},        {"{wait -1}", "position 1"},
+        {"{wait 1e3}", "position 1"},    {"{wait 1.2.3}", "position 1"},
+        {"{wait 2000000000}", "position 1"}, {"{shot}", "position 1"},
+        {"{text   }", "position 1"},     {"a\xff", "position 2"},
+        {"\xe2\x82\xac", "position 1"},  // the euro sign has no CP437 code
+        {std::string("a\0b", 3), "position 2"},
+    };
+    for (const Case& c : cases) {
+        try {
+            parseKeyScript(c.script);
+            ADD_FAILURE() << "accepted: " << c.script;
+        } catch (const std::invalid_argument& error) {
+            EXPECT_NE(std::string(error.what()).find(c.position), std::string::npos)
+                << c.script << " -> " << error.what();
+        }
+    }
+}
+
+TEST(HeadlessHost, PlaysOneEventPerPollThenEndsInput) {
+    TempDir dir;
+    HeadlessHost host(parseKeyScript("a{idle 2}{idle 0}{text t.txt}\r"), std::nullopt, dir.path());
+    EXPECT_EQ(host.pollKey(), "a");
+    EXPECT_EQ(host.pollKey(), "");
+    EXPECT_EQ(host.pollKey(), "");
+    EXPECT_FALSE(dir.exists("t.txt"));
+    EXPECT_EQ(host.pollKey(), "");  // {idle 0} takes no poll; {text} takes this one
+    EXPECT_TRUE(dir.exists("t.txt"));
+    EXPECT_EQ(host.pollKey(), "\r");
+    EXPECT_THROW(host.pollKey(), EndOfInput);
+    EXPECT_THROW(host.pollKey(), EndOfInput);
+}
+
+TEST(HeadlessHost, ShotWritesTheLastPresentedPage) {
+    TempDir dir;
+    HeadlessHost host(parseKeyScript("{shot s.png}{text s.txt}"), std::nullopt, dir.path());
+    Page page;
+    page.clear(25);
+    page.set(3, 2, 4);
+    page.cells[0] = 'V';
+    Palette palette = kDefaultPalette;
+    palette[4] = 20;
+    host.present(page, palette, DisplayMode::Graphics);
+    host.pollKey();
+    host.pollKey();
+    const RgbImage image = readPng(dir.path() / "s.png");
+    ASSERT_EQ(image.width, 640);
+    ASSERT_EQ(image.height, 350);
+    EXPECT_EQ(image.at(3, 2), (Rgb{0xAA, 0x55, 0x00}));
+    EXPECT_EQ(image.at(4, 2), (Rgb{0, 0, 0}));
+    EXPECT_EQ(dir.read("s.txt").substr(0, 2), "V\n");
+}
+
+TEST(HeadlessHost, UnwritableShotIsAnOutputError) {
+    TempDir dir;
+    HeadlessHost host(parseKeyScript("{shot no/such/dir/s.png}"), std::nullopt, dir.path());
+    EXPECT_THROW(host.pollKey(), OutputFileError);
+}
+
+TEST(HeadlessHost, WaitMovesTheFixedClockWithCarries) {
+    struct Case {
+        LocalTime start;
+        const char* waits;
+        LocalTime expected;
+    };
+    const Case cases[] = {
+        {{1994, 7, 16, 20, 0, 0.0}, "", {1994, 7, 16, 20, 0, 0.0}},
+        {{1994, 7, 16, 20, 0, 0.0}, "{wait 1.5}{wait 1}", {1994, 7, 16, 20, 0, 2.5}},
+        {{1994, 7, 31, 23, 59, 59.5}, "{wait 0.75}", {1994, 8, 1, 0, 0, 0.25}},
+        {{1994, 12, 31, 23, 59, 30.0}, "{wait 30}", {1995, 1, 1, 0, 0, 0.0}},
+        {{1996, 2, 28, 23, 0, 0.0}, "{wait 3600}", {1996, 2, 29, 0, 0, 0.0}},
+        {{1900, 2, 28, 12, 0, 0.0}, "{wait 86400}", {1900, 3, 1, 12, 0, 0.0}},
+        {{2000, 2, 28, 12, 0, 0.0}, "{wait 86400}", {2000, 2, 29, 12, 0, 0.0}},
+        {{1994, 7, 16, 20, 0, 0.0}, "{wait 31536000}", {1995, 7, 16, 20, 0, 0.0}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<ScriptEvent> script = parseKeyScript(c.waits);
+        HeadlessHost host(script, c.start, ".");
+        for (std::size_t i = 0; i < script.size(); ++i) EXPECT_EQ(host.pollKey(), "");
+        const LocalTime t = host.readClock();
+        SCOPED_TRACE(c.waits);
+        EXPECT_EQ(t.year, c.expected.year);
+        EXPECT_EQ(t.month, c.expected.month);
+        EXPECT_EQ(t.day, c.expected.day);
+        EXPECT_EQ(t.hour, c.expected.hour);
+        EXPECT_EQ(t.minute, c.expected.minute);
+        EXPECT_NEAR(t.second, c.expected.second, 1e-6);
+    }
+}
+
+TEST(HeadlessHost, RealClockIsAPlausibleLocalTime) {
+    HeadlessHost host({}, std::nullopt, ".");
+    const LocalTime t = host.readClock();
+    EXPECT_GE(t.year, 2020);
+    EXPECT_TRUE(t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= 31);
+    EXPECT_TRUE(t.hour >= 0 && t.hour <= 23 && t.minute >= 0 && t.minute <= 59);
+    EXPECT_TRUE(t.second >= 0 && t.second < 60);
+}
+
+TEST(ClockOption, AcceptsTheDocumentedFormsOnly) {
+    const auto t = parseClockOption("1994-07-16 20:13:05.25");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->year, 1994);
+    EXPECT_EQ(t->month, 7);
+    EXPECT_EQ(t->day, 16);
+    EXPECT_EQ(t->hour, 20);
+    EXPECT_EQ(t->minute, 13);
+    EXPECT_DOUBLE_EQ(t->second, 5.25);
+    EXPECT_TRUE(parseClockOption("1994-07-16T20:13:05"));
+    EXPECT_TRUE(parseClockOption("2000-02-29 23:59:59.999"));
+    for (const char* bad : {"", "1994-07-16", "1994-07-16 20:13", "1994-7-16 20:13:05",
+                            "1994-07-16 20:13:05.", "1994-07-16 20:13:05x", "1994-07-16_20:13:05",
+                            "1994-13-01 00:00:00", "1994-00-10 00:00:00", "1994-02-29 00:00:00",
+                            "1994-04-31 00:00:00", "1994-07-16 24:00:00", "1994-07-16 20:60:00",
+                            "1994-07-16 20:00:60", " 1994-07-16 20:00:00"}) {
+        EXPECT_FALSE(parseClockOption(bad)) << bad;
+    }
+}
+
+TEST(PngWriter, EveryAttributeInTheExactPaletteColour) {
+    TempDir dir;
+    Page page;
+    for (int a = 0; a < 16; ++a) page.set(a, 0, static_cast<Attribute>(a));
+    Palette palette = kDefaultPalette;
+    palette[4] = 20;
+    writePagePng(dir.path() / "p.png", page, palette);
+    const RgbImage image = readPng(dir.path() / "p.png");
+    ASSERT_EQ(image.width, 640);
+    ASSERT_EQ(image.height, 350);
+    for (int a = 0; a < 16; ++a) {
+        EXPECT_EQ(image.at(a, 0), egaColourToRgb(palette[static_cast<std::size_t>(a)])) << a;
+    }
+    EXPECT_EQ(image.at(4, 0), (Rgb{0xAA, 0x55, 0x00}));
+    EXPECT_EQ(image.at(15, 0), (Rgb{0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(image.at(639, 349), (Rgb{0, 0, 0}));
+    EXPECT_THROW(writePagePng(dir.path() / "missing" / "p.png", page, palette), OutputFileError);
+}
+
+TEST(FatalLine, ConvertsTheMessageToCodePage437) {
+    EXPECT_EQ(utf8ToCp437("Unzul\xc3\xa4ssiger au\xc3\x9f"), "Unzul\x84ssiger au\xe1");
+    EXPECT_EQ(utf8ToCp437("a\xe2\x82\xac\xff"), "a??");
+}
+
+// --- whole runs on a fixture directory ---
+
+constexpr const char* kSettings = "Test settings\r\n 0 \r\n";
+
+std::string dataFile() {
+    std::string bytes;
+    for (int i = 1; i <= 11; ++i) bytes += "Header " + std::to_string(i) + "\r\n";
+    bytes += "1,feature\r\nGRS,-22,60,10,July 1994\r\nImpacts\r\n";
+    bytes += "1,impact\r\nA,16,20,11,-44,183,5,July 1994\r\n";
+    return bytes;
+}
+
+struct Fixture {
+    TempDir dir;
+    Fixture() {
+        dir.write("velorin5.cfg", kSettings);
+        dir.write("VELORIN5.DAT", dataFile());
+    }
+    HeadlessResult run(std::string keys) const {
+        HeadlessOptions options;
+        options.keys = std::move(keys);
+        options.clock = LocalTime{1994, 7, 16, 20, 0, 0.0};
+        options.screenshot = "final.png";
+        options.text = "final.txt";
+        options.directory = dir.path();
+        return runHeadless(options);
+    }
+};
+
+TEST(HeadlessRun, EndOfScriptEndsWithStatusZeroAndWritesTheFinalScreen) {
+    Fixture f;
+    for (const char* keys : {"", "\\r", "\\r{idle 5}{wait 61}"}) {
+        SCOPED_TRACE(keys);
+        const HeadlessResult result = f.run(keys);
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.error, "");
+        const RgbImage image = readPng(f.dir.path() / "final.png");
+        EXPECT_EQ(image.width, 640);
+        EXPECT_EQ(image.height, 350);
+        EXPECT_EQ(f.dir.read("final.txt"), result.textDump);
+        EXPECT_EQ(result.textDump, textDump(result.shown));
+    }
+    // Without an answer the run stops at the title prompt, and the file is left as it was.
+    EXPECT_NE(f.run("").textDump.find("V E L O R I N"), std::string::npos);
+    EXPECT_EQ(f.dir.read("velorin5.cfg"), kSettings);
+}
+
+TEST(HeadlessRun, ExitCommandEndsOnTheExitScreen) {
+    Fixture f;
+    const HeadlessResult result = f.run("\\rx{shot never.png}");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.mode, DisplayMode::Text);
+    EXPECT_NE(f.dir.read("final.txt").find("VELORIN 5.0"), std::string::npos);
+    EXPECT_FALSE(f.dir.exists("never.png"));  // the program ended before that poll
+}
+
+TEST(HeadlessRun, ShotMidScriptIsWrittenInTheDirectory) {
+    Fixture f;
+    const HeadlessResult result = f.run("{shot title.png}{text title.txt}");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(readPng(f.dir.path() / "title.png").width, 640);
+    EXPECT_NE(f.dir.read("title.txt").find("V E L O R I N"), std::string::npos);
+}
+
+TEST(HeadlessRun, FatalErrorIsStatusOneWithItsLineOnTheScreen) {
+    Fixture f;
+    std::filesystem::remove(f.dir.path() / "velorin5.cfg");
+    const HeadlessResult result = f.run("\\r");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.error.find("Datei nicht gefunden"), std::string::npos);
+    EXPECT_NE(result.error.find("velorin5.cfg"), std::string::npos);
+    EXPECT_NE(result.textDump.find(result.error), std::string::npos);
+    EXPECT_TRUE(f.dir.exists("final.png"));
+    EXPECT_TRUE(f.dir.exists("final.txt"));
+}
+
+TEST(HeadlessRun, UnwritableOutputIsStatusOne) {
+    Fixture f;
+    HeadlessOptions options;
+    options.directory = f.dir.path();
+    options.screenshot = "missing/final.png";
+    const HeadlessResult result = runHeadless(options);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.error.find("missing/final.png"), std::string::npos);
+}
+
+TEST(HeadlessRun, MalformedScriptIsRefusedBeforeAnythingRuns) {
+    Fixture f;
+    EXPECT_THROW(f.run("\\r{bogus}"), std::invalid_argument);
+    EXPECT_FALSE(f.dir.exists("final.png"));
+}
+
+// --- the real binary ---
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Runs the binary in `directory` with `args`; returns its exit status, stdout and stderr kept.
+int runBinary(const TempDir& directory, const std::vector<std::string>& args) {
+    std::string command = "cd " + quoted(directory.path().string()) + " && " + VELORIN_BINARY;
+    for (const std::string& arg : args) command += " " + quoted(arg);
+    command += " >stdout.txt 2>stderr.txt </dev/null";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Binary, EmptyScriptWritesAPictureAndATextDump) {
+    Fixture f;
+    ASSERT_EQ(runBinary(f.dir, {"--headless", "--keys", "", "--clock", "1994-07-16 20:00:00",
+                                "--screenshot", "shot.png", "--text", "screen.txt"}),
+              0)
+        << f.dir.read("stderr.txt");
+    const RgbImage image = readPng(f.dir.path() / "shot.png");
+    EXPECT_EQ(image.width, 640);
+    EXPECT_EQ(image.height, 350);
+    EXPECT_NE(f.dir.read("screen.txt").find("V E L O R I N"), std::string::npos);
+    EXPECT_EQ(f.dir.read("stderr.txt"), "");
+}
+
+TEST(Binary, FatalErrorExitsOneWithTheLineOnStandardError) {
+    TempDir empty;
+    EXPECT_EQ(runBinary(empty, {"--headless", "--keys", ""}), 1);
+    EXPECT_NE(empty.read("stderr.txt").find("Datei nicht gefunden"), std::string::npos);
+}
+
+TEST(Binary, HelpAndVersion) {
+    TempDir dir;
+    EXPECT_EQ(runBinary(dir, {"--version"}), 0);
+    EXPECT_EQ(dir.read("stdout.txt"), "VELORIN 5.0\n");
+    EXPECT_EQ(runBinary(dir, {"--help"}), 0);
+    EXPECT_NE(dir.read("stdout.txt").find("--headless --keys SCRIPT"), std::string::npos);
+}
+
+TEST(Binary, UnusableCommandLinesExitTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"},
+        {"window"},
+        {"--keys", "x"},
+        {"--headless", "--keys"},
+        {"--headless", "--keys", "{Foo}"},
+        {"--headless", "--keys", "\\q"},
+        {"--headless", "--clock", "1994-13-01 00:00:00"},
+        {"--headless", "--clock", "tomorrow"},
+        {"--headless", "--screenshot", ""},
+        {"--headless", "--text"},
+        {"--version=2"},
+    };
+    Fixture f;
+    for (const auto& args : cases) {
+        std::string shown;
+        for (const std::string& a : args) shown += a + " ";
+        EXPECT_EQ(runBinary(f.dir, args), 2) << shown;
+        EXPECT_NE(f.dir.read("stderr.txt"), "") << shown;
+    }
+    EXPECT_EQ(f.dir.read("velorin5.cfg"), kSettings);
+}
+
+}  // namespace
+}  // namespace velorin

@@ -1,0 +1,282 @@
+// The title screen and the settings file: the screen's layout, the answer to the offset question,
+// the bytes of the rewritten file, and the fatal errors of the file.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "platform/FatalError.h"
+#include "platform/ScreenServices.h"
+#include "platform/headless/HeadlessRunner.h"
+#include "shell/Program.h"
+#include "shell/Settings.h"
+#include "shell/SettingsText.h"
+#include "support/FakeHost.h"
+#include "support/TempDir.h"
+
+namespace velorin {
+namespace {
+
+using test::FakeHost;
+using test::TempDir;
+
+std::vector<std::string> lines(const std::string& dump) {
+    std::vector<std::string> result;
+    std::istringstream in(dump);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+}
+
+// The text of a 1-based row of a dump; empty past its end.
+std::string row(const std::string& dump, int number) {
+    const std::vector<std::string> all = lines(dump);
+    return number <= static_cast<int>(all.size()) ? all[number - 1] : std::string();
+}
+
+// Runs the title screen on `settings` with `keys` typed. When the keys run out at a prompt the
+// screen stays as it was at that moment.
+struct TitleRun {
+    explicit TitleRun(const std::string& settings, const std::string& keys) {
+        if (!settings.empty()) dir.write("velorin5.cfg", settings);
+        host.addKeys(keys);
+        try {
+            runTitleScreen(program);
+            finished = true;
+        } catch (const EndOfInput&) {
+        }
+    }
+    std::string dump() const { return textDump(screen.page(screen.shownPage())); }
+
+    TempDir dir;
+    FakeHost host;
+    ScreenServices screen{host, dir.path()};
+    Program program{{}, screen};
+    bool finished = false;
+};
+
+TEST(OffsetAnswer, AcceptsWholeHoursBelowADay) {
+    using Kind = OffsetAnswer::Kind;
+    const struct {
+        const char* answer;
+        Kind kind;
+        double hours;
+    } cases[] = {
+        {"", Kind::Keep, 0},
+        {"   ", Kind::Keep, 0},
+        {"5", Kind::Use, 5},
+        {"12", Kind::Use, 12},
+        {"-7", Kind::Use, -7},
+        {"-10", Kind::Use, -10},
+        {"007", Kind::Use, 7},
+        {" 5 ", Kind::Use, 5},
+        {"+3", Kind::Use, 3},
+        {"0", Kind::Use, 0},
+        {"-0", Kind::Use, 0},
+        {"23", Kind::Use, 23},
+        {"-23", Kind::Use, -23},
+        {"0000000000000000000000000000000023", Kind::Use, 23},
+        {"24", Kind::Refuse, 0},
+        {"-24", Kind::Refuse, 0},
+        {"99999999999999999999", Kind::Refuse, 0},
+        {"7-", Kind::Refuse, 0},
+        {"--5", Kind::Refuse, 0},
+        {"+-5", Kind::Refuse, 0},
+        {"-", Kind::Refuse, 0},
+        {"+", Kind::Refuse, 0},
+        {"5.5", Kind::Refuse, 0},
+        {"1e1", Kind::Refuse, 0},
+        {"abc", Kind::Refuse, 0},
+        {"5 5", Kind::Refuse, 0},
+        {"- 5", Kind::Refuse, 0},
+    };
+    for (const auto& c : cases) {
+        const OffsetAnswer answer = parseOffsetAnswer(c.answer);
+        EXPECT_EQ(answer.kind, c.kind) << '"' << c.answer << '"';
+        if (c.kind == Kind::Use) {
+            EXPECT_EQ(answer.hours, c.hours) << '"' << c.answer << '"';
+            EXPECT_FALSE(std::signbit(answer.hours) && answer.hours == 0) << "negative zero";
+        }
+    }
+}
+
+TEST(SettingsLabel, IsQuotedOnlyWhenReadingItBackNeedsIt) {
+    EXPECT_EQ(labelLine("Central Europe"), "Central Europe");
+    EXPECT_EQ(labelLine(""), "");
+    EXPECT_EQ(labelLine("say \"hi\""), "say \"hi\"");
+    EXPECT_EQ(labelLine("a, b"), "\"a, b\"");
+    EXPECT_EQ(labelLine("  indented"), "\"  indented\"");
+    EXPECT_EQ(labelLine("two\r\nlines"), "\"two\r\nlines\"");
+}
+
+TEST(TitleScreen, RowsColumnsAndLeadingSpaces) {
+    const TitleRun run("Local zone\r\n 5 \r\n", "");
+    ASSERT_FALSE(run.finished);
+    const std::string dump = run.dump();
+    const std::string expected[] = {
+        "",
+        "",
+        "",
+        "",
+        std::string(32, ' ') + "V E L O R I N",
+        std::string(33, ' ') + "Version 5.0",
+        "",
+        "",
+        std::string(12, ' ') + "This program will display the approximate locations of a few",
+        "",
+        std::string(7, ' ') + "features on the southern hemisphere of Jupiter as seen from Earth.",
+        "",
+        std::string(7, ' ') + "The impact sites of the fragments of comet Shoemaker-Levy 9 are",
+        "",
+        std::string(7, ' ') + "also shown after they rotate past the limb of Jupiter and appear",
+        "",
+        std::string(7, ' ') + "as dark spots.",
+        "",
+        "",
+        std::string(19, ' ') + "Enter the number of hours to add to local",
+        std::string(17, ' ') + "time to get Universal Time (Default ->  5 ) :",
+    };
+    for (int r = 1; r <= 21; ++r) EXPECT_EQ(row(dump, r), expected[r - 1]) << "row " << r;
+    EXPECT_EQ(lines(dump).size(), 25u);
+    // The answer is typed right after ") : ".
+    EXPECT_EQ(run.screen.cursorRow(), 21);
+    EXPECT_EQ(run.screen.cursorColumn(), 17 + 39 + 3 + 4 + 1);
+}
+
+TEST(TitleScreen, NegativeDefaultTakesThePlaceOfTheSpace) {
+    const TitleRun run("Local zone\r\n-6\r\n", "");
+    EXPECT_EQ(row(run.dump(), 21),
+              std::string(17, ' ') + "time to get Universal Time (Default -> -6 ) :");
+}
+
+TEST(TitleScreen, LeavesBothPagesClearedAndWorkingShown) {
+    const TitleRun run("Local zone\r\n 5 \r\n", "3\r");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.program.state.utOffsetHours, 3);
+    EXPECT_EQ(run.screen.drawPage(), 0);
+    EXPECT_EQ(run.screen.shownPage(), 0);
+    EXPECT_EQ(run.screen.textRows(), 43);
+    const std::vector<std::string> shown = lines(textDump(run.screen.page(0)));
+    ASSERT_EQ(shown.size(), 43u);
+    for (int r = 1; r <= 43; ++r) {
+        EXPECT_EQ(shown[r - 1], r == 22 ? std::string(34, ' ') + " Working..." : "") << r;
+    }
+    const Page& hidden = run.screen.page(1);
+    EXPECT_EQ(std::count(hidden.pixels.begin(), hidden.pixels.end(), 0),
+              static_cast<long>(hidden.pixels.size()));
+    EXPECT_EQ(textDump(hidden).find_first_not_of('\n'), std::string::npos);
+}
+
+TEST(TitleScreen, RefusedAnswerIsCorrectedAndAskedAgain) {
+    const TitleRun run("Local zone\r\n 5 \r\n", "7-\r");
+    ASSERT_FALSE(run.finished);
+    const std::string dump = run.dump();
+    EXPECT_EQ(row(dump, 21),
+              std::string(17, ' ') + "time to get Universal Time (Default ->  5 ) : 7-");
+    EXPECT_EQ(row(dump, 22), "Korrigieren Sie die Eingabe");
+    EXPECT_EQ(row(dump, 23),
+              std::string(17, ' ') + "time to get Universal Time (Default ->  5 ) :");
+    EXPECT_EQ(run.screen.cursorRow(), 23);
+}
+
+TEST(SettingsFile, BytesAfterEachKindOfAnswer) {
+    const struct {
+        const char* name;
+        std::string before;
+        std::string keys;
+        std::string after;
+        double offset;
+    } cases[] = {
+        {"empty answer keeps the file byte for byte", "Zone ,  5,rest\r\nmore", "\r",
+         "Zone ,  5,rest\r\nmore", 5},
+        {"only spaces count as empty", "Zone\r\n-2\r\n", "   \r", "Zone\r\n-2\r\n", -2},
+        {"zero", "Zone\r\n 5 \r\n", "0\r", "Zone\r\n 0 \r\n", 0},
+        {"negative", "Zone\r\n 5 \r\n", "-7\r", "Zone\r\n-7 \r\n", -7},
+        {"same value rewritten", "Zone\r\n5\r\n", "5\r", "Zone\r\n 5 \r\n", 5},
+        {"one line with a comma", "Zone,-1\r\n", "3\r", "Zone\r\n 3 \r\n", 3},
+        {"leading spaces of the label", "   Zone\r\n 5 \r\n", "1\r", "Zone\r\n 1 \r\n", 1},
+        {"extra lines are lost", "Zone\r\n 5 \r\nextra\r\nlines\r\n", "2\r", "Zone\r\n 2 \r\n", 2},
+        {"line feeds alone", "Zone\n-1\n", "-1\r", "Zone\r\n-1 \r\n", -1},
+        {"last item without a line end", "Zone\r\n 4", "\r", "Zone\r\n 4", 4},
+        {"quoted label with a comma", "\"Zone, summer\"\r\n 1 \r\n", "-2\r",
+         "\"Zone, summer\"\r\n-2 \r\n", -2},
+        {"empty label", "\r\n 1 \r\n", "2\r", "\r\n 2 \r\n", 2},
+        {"refused answers, then one taken", "Zone\r\n 5 \r\n", "7-\rx\r24\r5.5\r+4\r",
+         "Zone\r\n 4 \r\n", 4},
+        {"minus zero", "Zone\r\n 5 \r\n", "-0\r", "Zone\r\n 0 \r\n", 0},
+    };
+    for (const auto& c : cases) {
+        const TitleRun run(c.before, c.keys);
+        ASSERT_TRUE(run.finished) << c.name;
+        EXPECT_EQ(run.dir.read("velorin5.cfg"), c.after) << c.name;
+        EXPECT_EQ(run.program.state.utOffsetHours, c.offset) << c.name;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(run.dir.path()),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << c.name << ": no file left beside it";
+    }
+}
+
+TEST(SettingsFile, OtherSpellingOfTheNameIsReadAndRewritten) {
+    TempDir dir;
+    dir.write("VELORIN5.CFG", "Zone\r\n 5 \r\n");
+    FakeHost host;
+    host.addKeys("-3\r");
+    ScreenServices screen(host, dir.path());
+    Program program{{}, screen};
+    runTitleScreen(program);
+    EXPECT_EQ(dir.read("VELORIN5.CFG"), "Zone\r\n-3 \r\n");
+    EXPECT_FALSE(dir.exists("velorin5.cfg"));
+}
+
+TEST(SettingsFile, FatalErrorsEndTheProgramWithStatusOne) {
+    const struct {
+        const char* name;
+        std::optional<std::string> settings;
+        const char* error;
+    } cases[] = {
+        {"missing", std::nullopt, "Datei nicht gefunden: velorin5.cfg"},
+        {"empty", "", "Eingabe nach Dateiende: velorin5.cfg, Zeile 1"},
+        {"one item", "Zone\r\n", "Eingabe nach Dateiende: velorin5.cfg, Zeile 2"},
+        {"not a number", "Zone\r\nfive\r\n",
+         "Keine gültige Zahl: velorin5.cfg, Zeile 2 (Stunden zur Weltzeit: \"five\")"},
+        {"empty number", "Zone\r\n\r\n",
+         "Keine gültige Zahl: velorin5.cfg, Zeile 2 (Stunden zur Weltzeit: \"\")"},
+        {"label holding a comma", "Zone, summer\r\n 1 \r\n",
+         "Keine gültige Zahl: velorin5.cfg, Zeile 1 (Stunden zur Weltzeit: \"summer\")"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        if (c.settings) dir.write("velorin5.cfg", *c.settings);
+        HeadlessOptions options;
+        options.directory = dir.path();
+        options.keys = "\r";
+        const HeadlessResult result = runHeadless(options);
+        EXPECT_EQ(result.exitStatus, 1) << c.name;
+        EXPECT_NE(result.error.find(c.error), std::string::npos) << c.name << ": " << result.error;
+    }
+}
+
+TEST(SettingsFile, SeveralOtherSpellingsAreNotGuessedBetween) {
+    TempDir dir;
+    dir.write("VELORIN5.CFG", "Zone\r\n 5 \r\n");
+    dir.write("Velorin5.cfg", "Zone\r\n 1 \r\n");
+    FakeHost host;
+    ScreenServices screen(host, dir.path());
+    Program program{{}, screen};
+    try {
+        runTitleScreen(program);
+        FAIL() << "no error";
+    } catch (const FatalError& error) {
+        EXPECT_EQ(error.message(), fatal::kFileNotFound);
+        EXPECT_NE(std::string(error.what()).find("VELORIN5.CFG, Velorin5.cfg"), std::string::npos)
+            << error.what();
+    }
+}
+
+}  // namespace
+}  // namespace velorin

@@ -1,0 +1,81 @@
+#pragma once
+// Small pixel fixtures written as text: one line per pixel row, one character per pixel, '.' for
+// attribute 0 and a hexadecimal digit for any other. A picture is laid on or compared with the
+// page window whose top left corner is (left, top).
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Page.h"
+
+namespace velorin::test {
+
+inline std::vector<std::string> pictureRows(std::string_view picture) {
+    std::vector<std::string> rows;
+    std::istringstream in{std::string(picture)};
+    for (std::string line; std::getline(in, line);) {
+        const auto first = line.find_first_not_of(' ');
+        if (first != std::string::npos) rows.push_back(line.substr(first));
+    }
+    return rows;
+}
+
+inline char pixelChar(Attribute a) { return a == 0 ? '.' : "0123456789ABCDEF"[a & 15]; }
+
+inline Attribute charAttribute(char c) {
+    if (c >= '0' && c <= '9') return static_cast<Attribute>(c - '0');
+    if (c >= 'A' && c <= 'F') return static_cast<Attribute>(c - 'A' + 10);
+    return 0;
+}
+
+inline void layPicture(Page& page, int left, int top, std::string_view picture) {
+    const auto rows = pictureRows(picture);
+    for (std::size_t y = 0; y < rows.size(); ++y)
+        for (std::size_t x = 0; x < rows[y].size(); ++x)
+            page.set(left + static_cast<int>(x), top + static_cast<int>(y),
+                     charAttribute(rows[y][x]));
+}
+
+// The window of the page as a picture, rows separated by '\n'.
+inline std::string windowPicture(const Page& page, int left, int top, int width, int height) {
+    std::string text;
+    for (int y = top; y < top + height; ++y) {
+        for (int x = left; x < left + width; ++x) text += pixelChar(page.at(x, y));
+        text += '\n';
+    }
+    return text;
+}
+
+// Compares the window under `expected` with it; reports the first differing pixel.
+inline ::testing::AssertionResult windowMatches(const Page& page, int left, int top,
+                                                std::string_view expected) {
+    const auto rows = pictureRows(expected);
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        for (std::size_t x = 0; x < rows[y].size(); ++x) {
+            const int px = left + static_cast<int>(x);
+            const int py = top + static_cast<int>(y);
+            const char actual = pixelChar(page.at(px, py));
+            if (actual != rows[y][x]) {
+                return ::testing::AssertionFailure()
+                       << "first difference at x " << px << ", y " << py << ": expected '"
+                       << rows[y][x] << "', found '" << actual << "'\nwindow:\n"
+                       << windowPicture(page, left, top, static_cast<int>(rows[0].size()),
+                                        static_cast<int>(rows.size()));
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Pixels of the page with attribute `a`.
+inline int countPixels(const Page& page, Attribute a) {
+    int n = 0;
+    for (const Attribute p : page.pixels) n += p == a;
+    return n;
+}
+
+}  // namespace velorin::test

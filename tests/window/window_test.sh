@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Window test: under Xvfb the window opens and shows the title screen at 4:3, takes keys typed
+# with xdotool (Enter at the title prompt, then x), and the program ends with status 0 and
+# prints the exit screen's credits. Exit 77 (skipped) only when Xvfb is not installed.
+#   usage: window_test.sh PATH/TO/velorin
+set -u
+binary=$(realpath "$1")
+
+if ! command -v Xvfb >/dev/null; then
+    echo "SKIPPED: Xvfb is not installed (tools/install-deps --tests installs it)"
+    exit 77
+fi
+for tool in xdotool import convert; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (tools/install-deps --tests)"; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+velorin_pid=""
+cleanup() {
+    [ -n "$velorin_pid" ] && kill "$velorin_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+cd "$work" || exit 1
+printf 'Window test\r\n 0 \r\n' > velorin5.cfg
+{
+    for i in 1 2 3 4 5 6 7 8 9 10 11; do printf 'Header line %s\r\n' "$i"; done
+    printf '1,feature\r\nGRS,-22,60,10,July 1994\r\nImpacts\r\n1,impact\r\n'
+    printf 'A,16,20,11,-44,183,5,July 1994\r\n'
+} > VELORIN5.DAT
+
+# The title screen as the program draws it, one pixel per pixel.
+"$binary" --headless --keys '' --clock '1994-07-16 20:00:00' --screenshot page.png \
+    || fail "headless run for the reference page failed"
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -br -nolisten tcp 3>display.txt 2>xvfb.log &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
+[ -s display.txt ] || fail "Xvfb did not start: $(cat xvfb.log)"
+export DISPLAY=":$(head -n1 display.txt)"
+export SDL_VIDEODRIVER=x11
+
+"$binary" >stdout.txt 2>stderr.txt &
+velorin_pid=$!
+window=$(timeout 20 xdotool search --sync --name '^VELORIN$' | head -n1)
+[ -n "$window" ] || fail "no window named VELORIN appeared; stderr: $(cat stderr.txt)"
+sleep 1.5  # let the title screen reach the window
+
+eval "$(xdotool getwindowgeometry --shell "$window")"
+echo "window: ${WIDTH} x ${HEIGHT}"
+[ $((WIDTH * 3)) -eq $((HEIGHT * 4)) ] || fail "window ${WIDTH} x ${HEIGHT} is not 4:3"
+
+# The non-black content of the window against that of the page: the vertical scale must be
+# 1.3714 times the horizontal one (640 x 350 shown at 4:3).
+import -window "$window" grab.png || fail "screen grab failed"
+bbox() { convert "$1" -fuzz 5% -trim -format '%w %h' info:; }
+read -r page_w page_h <<<"$(bbox page.png)"
+read -r grab_w grab_h <<<"$(bbox grab.png)"
+echo "content: page ${page_w} x ${page_h}, window ${grab_w} x ${grab_h}"
+awk -v pw="$page_w" -v ph="$page_h" -v gw="$grab_w" -v gh="$grab_h" 'BEGIN {
+    if (pw < 100 || ph < 100) { print "page content too small"; exit 1 }
+    ratio = (gh / ph) / (gw / pw)
+    printf "pixel aspect %.4f (want 1.3714)\n", ratio
+    exit (ratio > 1.33 && ratio < 1.41) ? 0 : 1
+}' || fail "the picture is not shown at 4:3"
+
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+xdotool key Return
+sleep 2
+xdotool type x
+
+for _ in $(seq 300); do kill -0 "$velorin_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$velorin_pid" 2>/dev/null; then fail "the program did not end after x"; fi
+wait "$velorin_pid"
+status=$?
+velorin_pid=""
+[ "$status" -eq 0 ] || fail "exit status $status; stderr: $(cat stderr.txt)"
+grep -q 'VELORIN 5.0' stdout.txt || fail "the credits were not printed: $(cat stdout.txt)"
+echo "credits:"; cat stdout.txt
+echo "PASS"
