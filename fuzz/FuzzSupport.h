@@ -35,7 +35,7 @@ private:
     std::deque<std::string> keys_;
 };
 
-// A directory of this process, emptied before each input.
+// A directory of this process, emptied before each input and removed at exit.
 inline const std::filesystem::path& workDirectory() {
     static const std::filesystem::path path = [] {
         std::string pattern =
@@ -43,6 +43,12 @@ inline const std::filesystem::path& workDirectory() {
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         return std::filesystem::path(pattern);
     }();
+    // Registered once `path` exists, so it runs before `path` is destroyed.
+    static const bool removedAtExit = std::atexit([] {
+                                          std::error_code ignored;
+                                          std::filesystem::remove_all(path, ignored);
+                                      }) == 0;
+    (void)removedAtExit;
     return path;
 }
 

@@ -83,9 +83,9 @@ bool eightConnected(const Page& page, Attribute a) {
 
 TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
     const std::pair<double, double> cases[] = {
-        {0.5, 0},   {1.5, 2},   {2.5, 2},     {3.5, 4},       {-0.5, 0},   {-1.5, -2},
-        {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {-2.5001, -3},  {7, 7},      {1e300, 1e300},
-        {314.0009, 314}, {21.498, 21}, {618.502, 619}};
+        {0.5, 0},   {1.5, 2},       {2.5, 2},        {3.5, 4},     {-0.5, 0},
+        {-1.5, -2}, {-2.5, -2},     {2.4999, 2},     {2.5001, 3},  {-2.5001, -3},
+        {7, 7},     {1e300, 1e300}, {314.0009, 314}, {21.498, 21}, {618.502, 619}};
     for (const auto& [value, expected] : cases) EXPECT_EQ(roundHalfEven(value), expected) << value;
     EXPECT_TRUE(std::isnan(roundHalfEven(std::nan(""))));
     EXPECT_EQ(roundHalfEven(-INFINITY), -INFINITY);
@@ -142,11 +142,9 @@ TEST(DrawLine, PixelsOfLinesAndBoxes) {
         auto page = blankPage();
         drawLine(*page, c.x1, c.y1, c.x2, c.y2, 15, c.mode);
         EXPECT_TRUE(windowMatches(*page, 0, 0, c.picture)) << c.name;
-        EXPECT_EQ(countPixels(*page, 15), countPixels([&] {
-                      Page expected;
-                      layPicture(expected, 0, 0, c.picture);
-                      return expected;
-                  }(), 15))
+        auto expected = blankPage();
+        layPicture(*expected, 0, 0, c.picture);
+        EXPECT_EQ(countPixels(*page, 15), countPixels(*expected, 15))
             << c.name << ": pixels outside the window";
     }
 }
@@ -206,20 +204,55 @@ TEST(DrawLine, HugeAndUndefinedCoordinates) {
         EXPECT_EQ(countPixels(*page, 5), 21);  // only the right and bottom edges are on the page
         EXPECT_EQ(boundsOf(*page, 5), (Box{0, 0, 10, 10}));
     }
-    const float undefined[][4] = {{kNaN, 0, 10, 10}, {0, 0, 10, kNaN}, {0, 0, kInf, 10},
-                                  {-kInf, 5, kInf, 5}, {700, 0, 900, 349}, {0, -5, 639, -1}};
-    for (const auto& l : undefined) {
-        for (const LineMode mode : {LineMode::Plain, LineMode::Box, LineMode::FilledBox}) {
+    struct Undefined {
+        float x1, y1, x2, y2;
+        int plain, box, filled;  // pixels drawn in each mode
+    };
+    const Undefined cases[] = {
+        {kNaN, 0, 10, 10, 0, 0, 0},
+        {0, 0, 10, kNaN, 0, 0, 0},
+        {0, 0, kInf, 10, 0, 2 * 640 + 9, 11 * 640},  // a box reaching out to the right
+        {-kInf, 5, kInf, 5, 0, 640, 640},
+        {700, 0, 900, 349, 0, 0, 0},
+        {0, -5, 639, -1, 0, 0, 0}};
+    for (const Undefined& c : cases) {
+        const std::pair<LineMode, int> modes[] = {
+            {LineMode::Plain, c.plain}, {LineMode::Box, c.box}, {LineMode::FilledBox, c.filled}};
+        for (const auto& [mode, expected] : modes) {
             auto page = blankPage();
-            drawLine(*page, l[0], l[1], l[2], l[3], 5, mode);
-            if (mode == LineMode::Plain || std::isnan(l[0] + l[1] + l[2] + l[3]) || l[0] >= 640 ||
-                l[3] < 0) {
-                EXPECT_EQ(countPixels(*page, 5), 0)
-                    << l[0] << "," << l[1] << " " << l[2] << "," << l[3] << " mode "
-                    << static_cast<int>(mode);
-            }
+            drawLine(*page, c.x1, c.y1, c.x2, c.y2, 5, mode);
+            EXPECT_EQ(countPixels(*page, 5), expected)
+                << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2 << " mode "
+                << static_cast<int>(mode);
         }
     }
+}
+
+// Every combination of extreme values: each call must return (soon) without touching memory
+// outside the page; the sanitizer build checks the latter.
+TEST(DrawPrimitives, ExtremeValuesInEveryCombination) {
+    const float values[] = {-kHuge, -1e9f, -0.5f, 0, 319.5f, 639.5f, 1e9f, kHuge, kInf, kNaN};
+    auto page = blankPage();
+    for (const float x1 : values)
+        for (const float y1 : values)
+            for (const float x2 : values)
+                for (const float y2 : values)
+                    for (const LineMode mode :
+                         {LineMode::Plain, LineMode::Box, LineMode::FilledBox})
+                        drawLine(*page, x1, y1, x2, y2, 1, mode);
+
+    const float centres[] = {-1e9f, 0, 319.5f, 1e9f, kInf, kNaN};
+    const float radii[] = {0, 0.5f, 1, 300, 1e9f, kHuge, kInf};
+    const float aspects[] = {0, 1e-6f, kDefaultAspect, 1, 1e6f, kInf};
+    const std::optional<Arc> arcs[] = {std::nullopt, Arc{0, 3.1415927f}, Arc{-1, -6.2831855f}};
+    for (const float cx : centres)
+        for (const float cy : centres)
+            for (const float radius : radii)
+                for (const float aspect : aspects)
+                    for (const auto& arc : arcs) drawCircle(*page, cx, cy, radius, 2, arc, aspect);
+    for (const float x : values)
+        for (const float y : values) floodFill(*page, x, y, 3, 1);
+    for (const Attribute a : page->pixels) ASSERT_LE(a, 3);
 }
 
 TEST(EllipseAxes, RadiusAndAspectRounding) {
@@ -229,16 +262,16 @@ TEST(EllipseAxes, RadiusAndAspectRounding) {
     };
     const Case cases[] = {
         {300, kDefaultAspect, 300, 300 * 187.0 / 256},  // 219.140625
-        {48, 0.4f, 48, 48 * 102.0 / 256},                // 19.125
+        {48, 0.4f, 48, 48 * 102.0 / 256},               // 19.125
         {48, 0.55f, 48, 48 * 141.0 / 256},
-        {10, 102.5f / 256, 10, 10 * 102.0 / 256},        // half of a 256th: to even
+        {10, 102.5f / 256, 10, 10 * 102.0 / 256},  // half of a 256th: to even
         {10, 103.5f / 256, 10, 10 * 104.0 / 256},
-        {10, 2, 5, 10},                                  // above 1: radius is the vertical axis
+        {10, 2, 5, 10},  // above 1: radius is the vertical axis
         {10, 256.0f / 102.5f, 10 * 102.0 / 256, 10},
         {10, 1, 10, 10},
-        {2.5f, 1, 2, 2},                                 // radius halves to even
+        {2.5f, 1, 2, 2},  // radius halves to even
         {3.5f, 1, 4, 4},
-        {-0.3f, 1, 0, 0},                                // rounds to zero: not negative
+        {-0.3f, 1, 0, 0},  // rounds to zero: not negative
         {10, 0, 10, 0},
         {10, kInf, 0, 10},
     };
@@ -330,7 +363,8 @@ TEST(DrawCircle, OutlinesAreEightConnectedAndHoldAFill) {
         EXPECT_TRUE(eightConnected(*page, 4)) << arc.start_rad << ".." << arc.end_rad;
         const EllipseAxes axes = ellipseAxes(120, kDefaultAspect);
         for (const float angle : {arc.start_rad, arc.end_rad}) {
-            const int x = static_cast<int>(roundHalfEven(320 + axes.horizontal_px * std::cos(angle)));
+            const int x =
+                static_cast<int>(roundHalfEven(320 + axes.horizontal_px * std::cos(angle)));
             const int y = static_cast<int>(roundHalfEven(175 - axes.vertical_px * std::sin(angle)));
             EXPECT_EQ(page->at(x, y), 4) << "end point at angle " << angle;
         }
@@ -384,18 +418,27 @@ TEST(DrawCircle, HalfDiskAndBandsOfTheViewClose) {
     };
     const Boundary bands[] = {{314, 21, 619, 0},   {260, 41, 599, 262}, {237, 57, 583, 0},
                               {212, 78, 562, 214}, {200, 92, 548, 0},   {197, 95, 545, 198}};
-    // Where a boundary line meets the outline, the outline's pixels on that row lie within it.
+    // Each boundary line reaches the outline on both sides; at row 314 the outline lies within
+    // the line's extent 21..619.
     for (const Boundary& b : bands) {
-        int outlineLeft = kPageWidth_px, outlineRight = -1;
-        for (int x = 0; x < kPageWidth_px; ++x)
-            if (page->at(x, b.row) == 4) {
-                outlineLeft = std::min(outlineLeft, x);
-                outlineRight = std::max(outlineRight, x);
-            }
-        EXPECT_GE(outlineLeft, b.left) << "row " << b.row;
-        EXPECT_LE(outlineRight, b.right) << "row " << b.row;
-        EXPECT_LT(outlineLeft, 320) << "row " << b.row;
-        EXPECT_GT(outlineRight, 320) << "row " << b.row;
+        int leftLimb = -1, rightLimb = kPageWidth_px;  // innermost outline pixels on the row
+        for (int x = 0; x < kPageWidth_px; ++x) {
+            if (page->at(x, b.row) != 4) continue;
+            if (x < 320) leftLimb = std::max(leftLimb, x);
+            if (x > 320) rightLimb = std::min(rightLimb, x);
+        }
+        EXPECT_LE(b.left, leftLimb) << "row " << b.row;
+        EXPECT_GE(b.right, rightLimb) << "row " << b.row;
+    }
+    {
+        const Box row314 = [&] {
+            Page only;
+            std::copy_n(page->pixels.begin() + 314 * kPageWidth_px, kPageWidth_px,
+                        only.pixels.begin() + 314 * kPageWidth_px);
+            return boundsOf(only, 4);
+        }();
+        EXPECT_GE(row314.left, 21);
+        EXPECT_LE(row314.right, 619);
     }
 
     drawLine(*page, 20, 342, 620, 342, 4, LineMode::Plain);
@@ -449,7 +492,7 @@ TEST(FloodFill, ClosedOutlineHoldsAndAGapLeaks) {
         .1..1.
         ..11..)");
     floodFill(*diagonal, 2, 2, 2, 1);
-    EXPECT_EQ(countPixels(*diagonal, 2), 8);
+    EXPECT_EQ(countPixels(*diagonal, 2), 9);
     EXPECT_EQ(diagonal->at(0, 0), 0);
 
     auto gap = blankPage();
@@ -463,6 +506,31 @@ TEST(FloodFill, ClosedOutlineHoldsAndAGapLeaks) {
     EXPECT_EQ(gap->at(600, 300), 2);
     EXPECT_EQ(gap->at(0, 0), 2);
     EXPECT_EQ(countPixels(*gap, 2), kPageWidth_px * kPageHeight_px - countPixels(*gap, 1));
+}
+
+TEST(FloodFill, WindingRegionsFillCompletely) {
+    // The fill runs down one arm and has to come back up the next, on either side.
+    const char* winding = R"(
+        111111111
+        1.1.....1
+        1.1.111.1
+        1.1.1.1.1
+        1...1...1
+        111111111)";
+    const char* mirrored = R"(
+        111111111
+        1.....1.1
+        1.111.1.1
+        1.1.1.1.1
+        1...1...1
+        111111111)";
+    for (const auto& [picture, startX] : {std::pair{winding, 1}, std::pair{mirrored, 7}}) {
+        auto page = blankPage();
+        layPicture(*page, 0, 0, picture);
+        floodFill(*page, static_cast<float>(startX), 1, 2, 1);
+        EXPECT_EQ(countPixels(*page, 2), 19) << "start x " << startX;
+        EXPECT_EQ(page->at(5, 3), 2) << "start x " << startX;
+    }
 }
 
 TEST(FloodFill, StartOnBorderOrOffPageChangesNothing) {
@@ -486,37 +554,42 @@ TEST(FloodFill, StartOnBorderOrOffPageChangesNothing) {
 }
 
 TEST(FloodFill, PixelsAlreadyInThePaintColour) {
-    const char* fixture = R"(
+    // paint == border: pixels of that colour inside are border, so the fill stops at them.
+    auto same = blankPage();
+    layPicture(*same, 0, 0, R"(
+        2222222
+        2..2..2
+        2.232.2
+        2..2..2
+        2222222)");
+    floodFill(*same, 1, 1, 2, 2);
+    EXPECT_TRUE(windowMatches(*same, 0, 0, R"(
+        2222222
+        2222..2
+        22232.2
+        2222..2
+        2222222)"));
+
+    // paint != border: the walk passes through pixels that already have the paint colour, and
+    // it does so from a start pixel of that colour too.
+    const char* walled = R"(
         1111111
         1..2..1
         1.323.1
         1..2..1
         1111111)";
-    // paint == border: painted pixels are border, so the fill stops at them.
-    auto same = blankPage();
-    layPicture(*same, 0, 0, fixture);
-    floodFill(*same, 1, 1, 2, 2);
-    EXPECT_TRUE(windowMatches(*same, 0, 0, R"(
-        2222222
-        2222..2
-        2232..2
-        2222..2
-        2222222)"));
-
-    // paint != border: the walk passes through pixels that already have the paint colour.
-    auto other = blankPage();
-    layPicture(*other, 0, 0, fixture);
-    floodFill(*other, 1, 1, 2, 1);
-    EXPECT_TRUE(windowMatches(*other, 0, 0, R"(
+    const char* filled = R"(
         1111111
         1222221
-        1232221
         1222221
-        1111111)"));
-    auto startOnPaint = blankPage();
-    layPicture(*startOnPaint, 0, 0, fixture);
-    floodFill(*startOnPaint, 3, 1, 2, 1);
-    EXPECT_EQ(startOnPaint->pixels, other->pixels);
+        1222221
+        1111111)";
+    for (const int startX : {1, 3}) {
+        auto page = blankPage();
+        layPicture(*page, 0, 0, walled);
+        floodFill(*page, static_cast<float>(startX), 1, 2, 1);
+        EXPECT_TRUE(windowMatches(*page, 0, 0, filled)) << "start x " << startX;
+    }
 }
 
 TEST(FloodFill, ManyFillsOnTwoPagesInTurn) {

@@ -126,11 +126,13 @@ TEST(Ephemeris, HourAndMinuteAreFractionsOfTheDay) {
 
 // The reference instants all have Jupiter's right ascension in one quadrant. Over a whole orbit
 // (twelve years, every 10 days) the one-argument arctangents with their quadrant rules must
-// agree, modulo 360 degrees, with the two-argument arctangent of the same components.
+// agree, modulo 360 degrees, with the two-argument arctangent of the same components. They agree
+// to about 2e-6 degrees only: the rules add 180 in degrees, while a half turn in radians times
+// the single-precision degree factor is 180.0000015.
 TEST(Ephemeris, QuadrantRulesOverAWholeOrbit) {
     const double deg = 57.295780181884766;
     auto sameAngle = [](double a, double b) {
-        return std::fabs(std::remainder(a - b, 360)) < 1e-9;
+        return std::fabs(std::remainder(a - b, 360)) < 1e-5;
     };
     bool quadrantSeen[4] = {};
     for (double day = 0; day < 12 * 366; day += 10) {

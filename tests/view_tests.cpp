@@ -170,8 +170,8 @@ TEST(LongitudeDifference, CorrectsOnceIntoHalfCircle) {
         double longitude, cm, expected;
     };
     const Case cases[] = {
-        {10, 350, 20}, {350, 10, -20}, {180, 0, 180}, {0, 180, -180},
-        {200, 10, -170}, {100, 40, 60}, {360, 0, 0},  {0, 360, 0},
+        {10, 350, 20},   {350, 10, -20}, {180, 0, 180}, {0, 180, -180},
+        {200, 10, -170}, {100, 40, 60},  {360, 0, 0},   {0, 360, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(longitudeDifference(c.longitude, c.cm), c.expected) << c.longitude << " " << c.cm;
@@ -279,15 +279,19 @@ TEST_F(ViewTest, FrameLinesAndBoxes) {
         const char* what;
     };
     const Point points[] = {
-        {35, 233, 15, "-30 tick"},   {55, 233, 15, "-30 tick"},   {56, 233, 0, "-30 tick end"},
-        {35, 153, 15, "-60 tick"},   {165, 153, 15, "-60 tick"},  {166, 153, 0, "-60 tick end"},
-        {0, 3, 15, "status box"},    {213, 83, 15, "status box"}, {0, 50, 15, "status box"},
-        {213, 50, 15, "status box"}, {100, 83, 15, "status box"}, {5, 10, 0, "status box inside"},
-        {220, 3, 15, "menu box"},    {639, 83, 15, "menu box"},   {220, 50, 15, "menu box"},
-        {639, 50, 15, "menu box"},   {500, 3, 15, "menu box"},    {225, 50, 0, "menu box inside"},
-        {321, 113, 15, "marker"},    {321, 122, 15, "marker"},    {319, 118, 0, "beside marker"},
-        {322, 118, 0, "beside marker"}, {320, 112, 0, "above marker"},
-        {580, 170, 15, "pointer"},   {543, 187, 15, "pointer"},
+        {35, 233, 15, "-30 tick"},      {55, 233, 15, "-30 tick"},
+        {56, 233, 0, "-30 tick end"},   {35, 153, 15, "-60 tick"},
+        {165, 153, 15, "-60 tick"},     {166, 153, 0, "-60 tick end"},
+        {0, 3, 15, "status box"},       {213, 83, 15, "status box"},
+        {0, 50, 15, "status box"},      {213, 50, 15, "status box"},
+        {100, 83, 15, "status box"},    {5, 10, 0, "status box inside"},
+        {220, 3, 15, "menu box"},       {639, 83, 15, "menu box"},
+        {220, 50, 15, "menu box"},      {639, 50, 15, "menu box"},
+        {500, 3, 15, "menu box"},       {225, 50, 0, "menu box inside"},
+        {321, 113, 15, "marker"},       {321, 122, 15, "marker"},
+        {319, 118, 0, "beside marker"}, {322, 118, 0, "beside marker"},
+        {320, 112, 0, "above marker"},  {580, 170, 15, "pointer"},
+        {543, 187, 15, "pointer"},
     };
     for (const Point& p : points) EXPECT_EQ(page.at(p.x, p.y), p.colour) << p.what;
 }
@@ -315,6 +319,11 @@ TEST_F(ViewTest, FrameTextsStandAtTheirCells) {
         {16, 62, "  Limb"},
         {15, 9, "Preceding"},
         {16, 9, "  Limb"},
+        {3, 3, "Local Date :  7/16/1994"},
+        {5, 3, "Local Time :  21: 0: 0"},
+        {7, 3, "Univ. Date :  7/16/1994"},
+        {9, 3, "Univ. Time :  21: 0: 0"},
+        {14, 38, std::string("180.00") + degree},
     };
     const Page& page = drawn();
     for (const Placed& t : texts) {
@@ -334,8 +343,8 @@ TEST_F(ViewTest, LabelsOnShowBandNamesInTheirColoursAndNoPointer) {
         Attribute colour;
     };
     const Name names[] = {
-        {19, 78, "SPR", 7},  {24, 77, "SSTZ", 7}, {25, 77, "SSTB", 4}, {26, 78, "STZ", 7},
-        {29, 78, "STB", 4},  {32, 77, "STrZ", 7}, {37, 78, "SEB", 4},  {42, 79, "EZ", 7},
+        {19, 78, "SPR", 7}, {24, 77, "SSTZ", 7}, {25, 77, "SSTB", 4}, {26, 78, "STZ", 7},
+        {29, 78, "STB", 4}, {32, 77, "STrZ", 7}, {37, 78, "SEB", 4},  {42, 79, "EZ", 7},
     };
     for (const Name& n : names) {
         EXPECT_EQ(textAt(page, n.row, n.column, static_cast<int>(std::strlen(n.text))), n.text);
@@ -468,17 +477,14 @@ TEST_F(ViewTest, WhiteSpotCrossingTheLimbIsLeftOut) {
         bool drawn;
     };
     const Case cases[] = {
-        {0, rowHalfWidth, true},
-        {0, std::nextafter(rowHalfWidth, 1e9), false},
-        {60, 10, true},
-        {80, 10, false},
+        {0, rowHalfWidth, true}, {0, std::nextafter(rowHalfWidth, 1e9), false},
+        {60, 10, true},          {80, 10, false},
         {-80, 10, false},
     };
     for (const Case& c : cases) {
         s.featureCount = 1;
         addWhiteSpot("W", -15, c.delta, c.size);
-        EXPECT_EQ(!greyInSouthEquatorialBelt(drawn()).empty(), c.drawn)
-            << c.delta << " " << c.size;
+        EXPECT_EQ(!greyInSouthEquatorialBelt(drawn()).empty(), c.drawn) << c.delta << " " << c.size;
     }
 }
 
@@ -533,7 +539,7 @@ TEST_F(ViewTest, ImpactSiteAppearsFromTheMinuteOfImpact) {
     };
     const Case cases[] = {
         {1994, 7, 16, 20, 12, false}, {1994, 7, 16, 20, 13, true}, {1994, 8, 2, 3, 0, true},
-        {1994, 6, 30, 23, 59, false}, {1995, 1, 1, 0, 0, true},   {1993, 9, 1, 0, 0, false},
+        {1994, 6, 30, 23, 59, false}, {1995, 1, 1, 0, 0, true},    {1993, 9, 1, 0, 0, false},
     };
     for (const Case& k : cases) {
         setUt(k.year, k.month, k.day, k.hour, k.minute);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -92,8 +93,7 @@ void steppedLine(Page& page, std::int64_t x1, std::int64_t y1, std::int64_t x2, 
     const std::int64_t first = std::max<std::int64_t>(x1, 0);
     const std::int64_t last = std::min<std::int64_t>(x2, limit);
     for (std::int64_t major = first; major <= last; ++major) {
-        const std::int64_t minor =
-            dx == 0 ? y1 : y1 + floorDiv(2 * (major - x1) * dy + dx, 2 * dx);
+        const std::int64_t minor = dx == 0 ? y1 : y1 + floorDiv(2 * (major - x1) * dy + dx, 2 * dx);
         if (xMajor) {
             page.set(static_cast<int>(major), static_cast<int>(minor), colour);
         } else if (minor >= 0 && minor < kPageWidth_px) {
@@ -156,11 +156,17 @@ void plainLine(Page& page, double x1, double y1, double x2, double y2, Attribute
 
 // --- ellipses ---
 
+// An arc as directions on the unit circle of the ellipse's parameter, so that membership is
+// decided with cross products instead of an arc tangent per pixel.
 struct ArcRange {
     double start_rad = 0;  // 0 .. 2 pi (a little beyond, from single precision)
     double end_rad = 0;
     bool line_to_start = false;
     bool line_to_end = false;
+    double start_x = 1, start_y = 0;  // unit directions of start, end and the arc's middle
+    double end_x = 1, end_y = 0;
+    double middle_x = 1, middle_y = 0;
+    bool wide = false;  // longer than half a turn
 };
 
 ArcRange arcRange(const Arc& arc) {
@@ -168,26 +174,46 @@ ArcRange arcRange(const Arc& arc) {
     for (const float angle : {arc.start_rad, arc.end_rad}) {
         if (!(std::abs(angle) <= kLimit)) illegalCall();
     }
-    return {std::abs(double{arc.start_rad}), std::abs(double{arc.end_rad}), arc.start_rad < 0,
-            arc.end_rad < 0};
-}
-
-// Whether parameter angle `t` lies on the counter-clockwise arc from start to end, ends included.
-bool onArc(double t, const ArcRange& range) {
-    constexpr double kSlack_rad = 1e-9;
+    ArcRange range;
+    range.start_rad = std::abs(double{arc.start_rad});
+    range.end_rad = std::abs(double{arc.end_rad});
+    range.line_to_start = arc.start_rad < 0;
+    range.line_to_end = arc.end_rad < 0;
     double span = range.end_rad - range.start_rad;
     if (span < 0) span += kTwoPi;
-    double offset = t - range.start_rad;
-    offset -= kTwoPi * std::floor(offset / kTwoPi);
-    return offset <= span + kSlack_rad || offset >= kTwoPi - kSlack_rad;
+    range.wide = span > std::numbers::pi;
+    range.start_x = std::cos(range.start_rad);
+    range.start_y = std::sin(range.start_rad);
+    range.end_x = std::cos(range.end_rad);
+    range.end_y = std::sin(range.end_rad);
+    range.middle_x = std::cos(range.start_rad + span / 2);
+    range.middle_y = std::sin(range.start_rad + span / 2);
+    return range;
+}
+
+// Whether the unit direction (u, v) lies on the counter-clockwise arc, ends included.
+bool onArc(double u, double v, const ArcRange& r) {
+    constexpr double kSlack = 1e-9;  // about as many radians
+    auto cross = [](double ax, double ay, double bx, double by) { return ax * by - ay * bx; };
+    if (!r.wide) {
+        return cross(r.start_x, r.start_y, u, v) >= -kSlack &&
+               cross(u, v, r.end_x, r.end_y) >= -kSlack && u * r.middle_x + v * r.middle_y >= 0;
+    }
+    // Off a wide arc means strictly inside the short arc from end to start.
+    return !(cross(r.end_x, r.end_y, u, v) > kSlack && cross(u, v, r.start_x, r.start_y) > kSlack);
 }
 
 class EllipseTracer {
 public:
     EllipseTracer(Page& page, double cx, double cy, EllipseAxes axes, Attribute colour,
                   const std::optional<ArcRange>& arc)
-        : page_(page), cx_(cx), cy_(cy), a_(axes.horizontal_px), b_(axes.vertical_px),
-          colour_(colour), arc_(arc) {}
+        : page_(page),
+          cx_(cx),
+          cy_(cy),
+          a_(axes.horizontal_px),
+          b_(axes.vertical_px),
+          colour_(colour),
+          arc_(arc) {}
 
     void trace() {
         const double firstColumn = std::max(std::ceil(cx_ - a_), 0.0);
@@ -223,8 +249,18 @@ private:
     // Plots the curve point (dx, up) relative to the centre, up positive, if it is on the arc.
     void point(double dx, double up) {
         if (arc_) {
-            const double t = (a_ > 0 && b_ > 0) ? std::atan2(up * a_, dx * b_) : std::atan2(up, dx);
-            if (!onArc(t, *arc_)) return;
+            double u = dx;
+            double v = up;
+            if (a_ > 0 && b_ > 0) {
+                u /= a_;
+                v /= b_;
+            } else if (const double length = std::hypot(dx, up); length > 0) {
+                u /= length;
+                v /= length;
+            } else {
+                u = 1;
+            }
+            if (!onArc(u, v, *arc_)) return;
         }
         plotNearest(page_, cx_ + dx, cy_ - up, colour_);
     }
@@ -244,13 +280,17 @@ private:
 // current walk's generation, so a walk starts without clearing the mask (except once every 255
 // walks), whichever page it walks.
 struct WalkScratch {
+    // Row `y`, columns left..right, may hold unvisited pixels of the region; they are reached from
+    // row y - direction, whose pixels in that range are all visited.
+    struct Candidate {
+        int y;
+        int left;
+        int right;
+        int direction;
+    };
     std::vector<std::uint8_t> stamps = std::vector<std::uint8_t>(kPageWidth_px * kPageHeight_px, 0);
     std::uint8_t generation = 0;
-    struct Seed {
-        int x;
-        int y;
-    };
-    std::vector<Seed> seeds;
+    std::vector<Candidate> candidates;
 
     std::uint8_t nextGeneration() {
         if (++generation == 0) {
@@ -261,42 +301,81 @@ struct WalkScratch {
     }
 };
 
+// The last column of the run of open pixels (neither `border` nor stamped `visited`) that starts
+// at the open column `from` of one row. Runs are long, so it tests eight columns at a time.
+int lastOpenRightOf(const Attribute* row, const std::uint8_t* stamps, int from, Attribute border,
+                    std::uint8_t visited) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    auto hasZeroByte = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+    const std::uint64_t borders = kOnes * border;
+    const std::uint64_t stampsVisited = kOnes * visited;
+    int x = from + 1;
+    while (x + 8 <= kPageWidth_px) {
+        std::uint64_t pixelWord = 0;
+        std::uint64_t stampWord = 0;
+        std::memcpy(&pixelWord, row + x, 8);
+        std::memcpy(&stampWord, stamps + x, 8);
+        if (hasZeroByte(pixelWord ^ borders) || hasZeroByte(stampWord ^ stampsVisited)) break;
+        x += 8;
+    }
+    while (x < kPageWidth_px && row[x] != border && stamps[x] != visited) ++x;
+    return x - 1;
+}
+
 // Calls `span(y, x0, x1)` once for every maximal run of pixels in one row of the region that is
 // 4-connected to the on-page start (x, y) through pixels whose attribute is not `border`. The
 // start must not be a border pixel. `span` may repaint the run it is given: the walk never
-// reads a pixel of a run again once it has reported it.
+// reads a pixel again once it has reported it.
+//
+// A scanline walk: each run found on a row sends the row beyond it on as a candidate in the same
+// direction, and sends back only the parts of the run that stick out past the range it was found
+// in (the rest of the row it came from is visited already).
 template <typename SpanFn>
 void walkRegion(const Page& page, int x, int y, Attribute border, SpanFn&& span) {
     thread_local WalkScratch scratch;
     const std::uint8_t visited = scratch.nextGeneration();
-    const Attribute* pixels = page.pixels.data();
-    std::uint8_t* stamps = scratch.stamps.data();
-    auto open = [&](int index) { return pixels[index] != border && stamps[index] != visited; };
+    const Attribute* const pixels = page.pixels.data();
+    std::uint8_t* const stamps = scratch.stamps.data();
+    auto open = [pixels, stamps, border, visited](int index) {
+        return pixels[index] != border && stamps[index] != visited;
+    };
+    auto& candidates = scratch.candidates;
+    candidates.clear();
 
-    auto& seeds = scratch.seeds;
-    seeds.clear();
-    seeds.push_back({x, y});
-    while (!seeds.empty()) {
-        const auto seed = seeds.back();
-        seeds.pop_back();
-        const int row = seed.y * kPageWidth_px;
-        if (!open(row + seed.x)) continue;
-        int left = seed.x;
-        while (left > 0 && open(row + left - 1)) --left;
-        int right = seed.x;
-        while (right < kPageWidth_px - 1 && open(row + right + 1)) ++right;
-        std::fill(stamps + row + left, stamps + row + right + 1, visited);
-        for (const int next : {seed.y - 1, seed.y + 1}) {
-            if (next < 0 || next >= kPageHeight_px) continue;
-            const int nextRow = next * kPageWidth_px;
-            bool inRun = false;
-            for (int i = left; i <= right; ++i) {
-                const bool isOpen = open(nextRow + i);
-                if (isOpen && !inRun) seeds.push_back({i, next});
-                inRun = isOpen;
-            }
+    // The run through column `from` of row `y`, which is open; `left` extends it leftwards.
+    auto takeRun = [&](int row, int from, bool extendLeft, int& left, int& right) {
+        const int base = row * kPageWidth_px;
+        left = from;
+        if (extendLeft) {
+            while (left > 0 && open(base + left - 1)) --left;
         }
-        span(seed.y, left, right);
+        right = lastOpenRightOf(pixels + base, stamps + base, from, border, visited);
+        std::fill(stamps + base + left, stamps + base + right + 1, visited);
+        span(row, left, right);
+    };
+
+    int left = 0;
+    int right = 0;
+    takeRun(y, x, true, left, right);
+    candidates.push_back({y - 1, left, right, -1});
+    candidates.push_back({y + 1, left, right, +1});
+    while (!candidates.empty()) {
+        const WalkScratch::Candidate c = candidates.back();
+        candidates.pop_back();
+        if (c.y < 0 || c.y >= kPageHeight_px) continue;
+        const int base = c.y * kPageWidth_px;
+        for (int i = c.left; i <= c.right; ++i) {
+            if (!open(base + i)) continue;
+            takeRun(c.y, i, i == c.left, left, right);
+            candidates.push_back({c.y + c.direction, left, right, c.direction});
+            if (left < c.left)
+                candidates.push_back({c.y - c.direction, left, c.left - 1, -c.direction});
+            if (right > c.right) {
+                candidates.push_back({c.y - c.direction, c.right + 1, right, -c.direction});
+            }
+            i = right + 1;
+        }
     }
 }
 
@@ -310,8 +389,8 @@ double roundHalfEven(double value) {
     return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
 }
 
-void drawLine(Page& page, float x1, float y1, float x2, float y2, Attribute colour,
-              LineMode mode) {
+void drawLine(Page& page, float x1, float y1, float x2, float y2, Attribute colour, LineMode mode) {
+    if (std::isnan(x1) || std::isnan(y1) || std::isnan(x2) || std::isnan(y2)) return;
     const double left = roundHalfEven(x1);
     const double top = roundHalfEven(y1);
     const double right = roundHalfEven(x2);

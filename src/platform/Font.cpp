@@ -1,8 +1,8 @@
 // Console fonts to CP437 glyph sets. A PSF file holds glyphs in its own order and a Unicode table
 // that names the code points each glyph stands for; loading builds the inverse (code point ->
 // glyph) and then picks, for each of the 256 CP437 codes, the glyph of its code point. Code 0 is
-// always blank. Any other code the font has no glyph for gets the font's U+FFFD glyph, or its "?"
-// when it has none.
+// always blank. Any other code the font has no glyph for gets the font's "?" (blank if even that
+// is missing).
 
 #include "platform/Font.h"
 
@@ -58,7 +58,9 @@ constexpr std::array<char16_t, 256> kCp437 = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
-constexpr char32_t kReplacementCharacter = 0xFFFD;
+// Shown for a code the font lacks. The Uni2-VGA fonts lack 158, 169, 236, 239 and 240 (and the
+// 14-pixel one 252); their U+FFFD is the diamond of code 4, which would pass for a real character.
+constexpr char32_t kReplacement = U'?';
 
 [[noreturn]] void badFont(const std::filesystem::path& path, const char* why) {
     throw FatalError(fatal::kDeviceIoError, path.string(), 0, why);
@@ -223,9 +225,7 @@ Font Font::load(const std::filesystem::path& path) {
         const auto found = parsed.glyph_of.find(c);
         return found == parsed.glyph_of.end() ? -1 : found->second;
     };
-    int replacement = glyphFor(kReplacementCharacter);
-    if (replacement < 0) replacement = glyphFor(U'?');
-    if (replacement < 0) badFont(path, "font has neither U+FFFD nor '?'");
+    const int replacement = glyphFor(kReplacement);
 
     Font font;
     font.height_px_ = parsed.height_px;
@@ -234,6 +234,7 @@ Font Font::load(const std::filesystem::path& path) {
     for (int code = 1; code < 256; ++code) {
         int glyph = glyphFor(kCp437[code]);
         if (glyph < 0) glyph = replacement;
+        if (glyph < 0) continue;
         std::memcpy(&font.glyphs_[code * height], parsed.glyphs + glyph * parsed.bytes_per_glyph,
                     height);
     }

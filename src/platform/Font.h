@@ -1,7 +1,7 @@
 #pragma once
 // Code page 437 glyphs at 8 x 8 and 8 x 14, from the console fonts of the host system (PSF files
 // with a Unicode table): each CP437 code is mapped to Unicode and looked up in that table. A code
-// the font lacks is drawn with one fixed replacement glyph.
+// the font lacks is drawn with the font's "?".
 
 #include <array>
 #include <cstdint>

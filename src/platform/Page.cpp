@@ -29,8 +29,8 @@ std::string textDump(const Page& page) {
     std::string dump;
     for (int row = 0; row < rows; ++row) {
         const auto* begin = page.cells.data() + static_cast<std::size_t>(row) * kColumns;
-        std::string line = cp437ToUtf8(
-            std::string_view(reinterpret_cast<const char*>(begin), kColumns));
+        std::string line =
+            cp437ToUtf8(std::string_view(reinterpret_cast<const char*>(begin), kColumns));
         line.erase(line.find_last_not_of(' ') + 1);
         dump += line;
         dump += '\n';

@@ -8,6 +8,7 @@
 #include "shell/DataFile.h"
 
 #include <string>
+#include <utility>
 
 #include "platform/FatalError.h"
 #include "shell/InputFiles.h"

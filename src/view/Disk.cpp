@@ -6,7 +6,8 @@
 namespace velorin {
 
 double diskRow(double latitude_deg, double degToRad) {
-    return kEquatorY_px + kEquatorialRadius_px * std::sin(latitude_deg * degToRad) / kVerticalFactor;
+    return kEquatorY_px +
+           kEquatorialRadius_px * std::sin(latitude_deg * degToRad) / kVerticalFactor;
 }
 
 double diskHalfWidth(double y_px) {

@@ -21,9 +21,8 @@ struct BandName {
 
 // Each name ends in column 80, beside its band.
 constexpr BandName kBandNames[] = {
-    {19, 78, 7, "SPR"},  {24, 77, 7, "SSTZ"}, {25, 77, 4, "SSTB"},
-    {26, 78, 7, "STZ"},  {29, 78, 4, "STB"},  {32, 77, 7, "STrZ"},
-    {37, 78, 4, "SEB"},  {42, 79, 7, "EZ", NewLine::No},
+    {19, 78, 7, "SPR"}, {24, 77, 7, "SSTZ"}, {25, 77, 4, "SSTB"}, {26, 78, 7, "STZ"},
+    {29, 78, 4, "STB"}, {32, 77, 7, "STrZ"}, {37, 78, 4, "SEB"},  {42, 79, 7, "EZ", NewLine::No},
 };
 
 constexpr PlacedText kCommandSummary[] = {
@@ -74,11 +73,13 @@ void drawFrameTexts(Program& program) {
     if (program.state.animating == 1) {
         printAt(screen, 6, 40, "Press <Enter> to stop.");
     } else {
-        for (const PlacedText& line : kCommandSummary) printAt(screen, line.row, line.column, line.text);
+        for (const PlacedText& line : kCommandSummary)
+            printAt(screen, line.row, line.column, line.text);
     }
     printStatusBlock(program);
     screen.drawLine(320, 113, 321, 122, 15, LineMode::FilledBox);
-    for (const PlacedText& label : kLimbLabels) printAt(screen, label.row, label.column, label.text);
+    for (const PlacedText& label : kLimbLabels)
+        printAt(screen, label.row, label.column, label.text);
 }
 
 }  // namespace velorin

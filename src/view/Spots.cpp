@@ -34,8 +34,8 @@ void printLabel(ScreenServices& screen, double row, double column, const std::st
     if (!(row >= 1 && row <= kLastTextRow && column >= 1 && column <= kTextColumns)) return;
     const int r = static_cast<int>(row);
     const int c = static_cast<int>(column);
-    const std::size_t room = static_cast<std::size_t>((kLastTextRow - r) * kTextColumns +
-                                                      (kTextColumns - c + 1));
+    const std::size_t room =
+        static_cast<std::size_t>((kLastTextRow - r) * kTextColumns + (kTextColumns - c + 1));
     screen.moveCursor(r, c);
     screen.printText(std::string_view(text).substr(0, room), NewLine::No);
     if (screen.cursorRow() < kLastTextRow) screen.printText("", NewLine::Yes);
@@ -79,9 +79,8 @@ void drawGreatRedSpot(Program& program) {
     const double radius = c * size;
     const double aspect = kGreatRedSpotHeightRatio / c;
     const double ovalHeight_px = size * std::min(kGreatRedSpotHeightRatio, c);
-    const double seedY = ovalHeight_px >= kLowestOvalForRaisedSeed_px
-                             ? spot.y - kGreatRedSpotSeedAbove_px
-                             : spot.y;
+    const double seedY =
+        ovalHeight_px >= kLowestOvalForRaisedSeed_px ? spot.y - kGreatRedSpotSeedAbove_px : spot.y;
     screen.drawCircle(spot.x, spot.y, radius, 4, std::nullopt, aspect);
     screen.floodFill(spot.x, seedY, 4, 4);
     screen.drawCircle(spot.x, spot.y, radius, 7, std::nullopt, aspect);

@@ -26,18 +26,19 @@ constexpr char kDegreeSign = static_cast<char>(248);
 
 struct BandBoundary {
     double latitude_deg;
-    std::optional<double> fillOffset_px;  // a belt lies between this boundary and the previous
+    std::optional<double> fillOffset_px;  // set where the band to the north is a belt
 };
 
-// From the equator southwards. The fill seed lies just south (above) of its boundary line, in
-// the belt between that line and the previous one.
+// From the equator southwards; each comment names the band between the boundary and the one
+// before it (the equator for the first). A belt's fill seed lies a row or two north of (below)
+// its boundary line.
 const BandBoundary kBandBoundaries[] = {
-    {double(-7.4f), std::nullopt},  // Equatorial Zone to its north
-    {double(-22.2f), 2},            // South Equatorial Belt
+    {double(-7.4f), std::nullopt},   // Equatorial Zone
+    {double(-22.2f), 2},             // South Equatorial Belt
     {double(-29.0f), std::nullopt},  // South Tropical Zone
-    {double(-36.7f), 2},            // South Temperate Belt
+    {double(-36.7f), 2},             // South Temperate Belt
     {double(-40.7f), std::nullopt},  // South Temperate Zone
-    {double(-41.7f), 1},            // South South Temperate Belt, three rows high
+    {double(-41.7f), 1},             // South South Temperate Belt, three rows high
 };
 
 // The South Polar Region: every other row from just below the outline's top.

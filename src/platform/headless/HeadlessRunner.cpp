@@ -67,7 +67,8 @@ std::optional<LocalTime> parseClockOption(std::string_view text) {
             rest.find_first_not_of("0123456789", 1) != std::string_view::npos) {
             return std::nullopt;
         }
-        const std::string digits = "0" + std::string(rest);
+        std::string digits = "0";
+        digits += rest;
         std::from_chars(digits.data(), digits.data() + digits.size(), fraction);
     }
     if (time.month < 1 || time.month > 12 || time.day < 1 ||

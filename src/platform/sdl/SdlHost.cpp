@@ -269,9 +269,15 @@ void SdlHost::handle(const SDL_Event& event) {
     }
 }
 
+// One pump, then every queued event (SDL_PollEvent would pump again for each).
 void SdlHost::pumpEvents() {
+    if (renderer_ == nullptr) return;
+    SDL_PumpEvents();
     SDL_Event event;
-    while (renderer_ != nullptr && SDL_PollEvent(&event) != 0) handle(event);
+    while (renderer_ != nullptr &&
+           SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        handle(event);
+    }
 }
 
 std::string SdlHost::pollKey() {
@@ -286,10 +292,7 @@ std::string SdlHost::pollKey() {
 void SdlHost::waitForInput(int timeout_ms) {
     if (closed_ || !keys_.empty() || renderer_ == nullptr) return;
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, timeout_ms) != 0) {
-        handle(event);
-        pumpEvents();
-    }
+    if (SDL_WaitEventTimeout(&event, timeout_ms) != 0) handle(event);  // the rest: pollKey
 }
 
 LocalTime SdlHost::readClock() { return systemLocalTime(); }
