@@ -21,6 +21,8 @@ public:
     // The bytes of `name` inside the directory; empty when it does not exist.
     std::string read(std::string_view name) const;
     bool exists(std::string_view name) const;
+    // The bytes of any file; empty when it does not exist.
+    static std::string readFile(const std::filesystem::path& path);
 
 private:
     std::filesystem::path path_;
