@@ -5,22 +5,14 @@
 
 #include <string>
 
-#include "platform/headless/HeadlessRunner.h"
-#include "support/TempDir.h"
+#include "support/Session.h"
 
 namespace velorin {
 namespace {
 
 HeadlessResult run(const std::string& keys, LocalTime clock) {
-    test::TempDir dir;
-    dir.write("velorin5.cfg", "Zone\r\n 0 \r\n");
-    dir.write("VELORIN5.DAT",
-              test::TempDir::readFile(std::string(VELORIN_SOURCE_DIR) + "/data/VELORIN5.DAT"));
-    HeadlessOptions options;
-    options.directory = dir.path();
-    options.clock = clock;
-    options.keys = "\r" + keys;  // Enter keeps the offset at the title screen
-    return runHeadless(options);
+    test::Session session = test::Session::withShippedData();
+    return session.run("\r" + keys, clock);  // Enter keeps the offset at the title screen
 }
 
 constexpr LocalTime kEvening{1994, 7, 20, 21, 0, 0.0};

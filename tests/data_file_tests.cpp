@@ -3,23 +3,21 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/FatalError.h"
 #include "platform/ScreenServices.h"
-#include "platform/headless/HeadlessRunner.h"
 #include "shell/DataFile.h"
 #include "shell/Program.h"
 #include "support/FakeHost.h"
-#include "support/TempDir.h"
+#include "support/Session.h"
 
 namespace velorin {
 namespace {
 
 using test::FakeHost;
+using test::shippedFile;
 using test::TempDir;
 
 std::string header(int lines = 11) {
@@ -206,21 +204,11 @@ TEST(DataFile, FatalErrorsEndTheProgramWithStatusOne) {
          "Negative Größe: VELORIN5.DAT, Zeile 15 (Einschlag 1, Größe: \"-1\")"},
     };
     for (const auto& c : cases) {
-        TempDir dir;
-        dir.write("velorin5.cfg", "Zone\r\n 0 \r\n");
-        if (c.bytes) dir.write("VELORIN5.DAT", *c.bytes);
-        HeadlessOptions options;
-        options.directory = dir.path();
-        options.keys = "\r";
-        const HeadlessResult result = runHeadless(options);
+        test::Session session(test::kZeroOffsetSettings, c.bytes);
+        const HeadlessResult& result = session.run("\r");
         EXPECT_EQ(result.exitStatus, 1) << c.name;
         EXPECT_NE(result.error.find(c.error), std::string::npos) << c.name << ": " << result.error;
     }
-}
-
-std::string shippedFile(const char* name) {
-    std::ifstream in(std::string(VELORIN_SOURCE_DIR) + "/data/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(ShippedData, HoldsTheJuly1994Situation) {

@@ -19,8 +19,10 @@
 namespace velorin {
 namespace {
 
+using test::boundsOf;
 using test::countPixels;
 using test::layPicture;
+using test::PixelBox;
 using test::windowMatches;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -28,27 +30,6 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kHuge = std::numeric_limits<float>::max();
 
 std::unique_ptr<Page> blankPage() { return std::make_unique<Page>(); }
-
-struct Box {
-    int left = kPageWidth_px, top = kPageHeight_px, right = -1, bottom = -1;
-    friend bool operator==(const Box&, const Box&) = default;
-};
-std::ostream& operator<<(std::ostream& out, const Box& b) {
-    return out << "(" << b.left << ", " << b.top << ")-(" << b.right << ", " << b.bottom << ")";
-}
-
-Box boundsOf(const Page& page, Attribute a) {
-    Box box;
-    for (int y = 0; y < kPageHeight_px; ++y)
-        for (int x = 0; x < kPageWidth_px; ++x)
-            if (page.at(x, y) == a) {
-                box.left = std::min(box.left, x);
-                box.right = std::max(box.right, x);
-                box.top = std::min(box.top, y);
-                box.bottom = std::max(box.bottom, y);
-            }
-    return box;
-}
 
 // Whether the pixels of attribute `a` form one 8-connected set.
 bool eightConnected(const Page& page, Attribute a) {
@@ -179,7 +160,7 @@ TEST(DrawLine, HugeAndUndefinedCoordinates) {
         auto page = blankPage();
         drawLine(*page, -1e30f, 100, 1e30f, 100, 5, LineMode::Plain);
         EXPECT_EQ(countPixels(*page, 5), kPageWidth_px);
-        EXPECT_EQ(boundsOf(*page, 5), (Box{0, 100, 639, 100}));
+        EXPECT_EQ(boundsOf(*page, 5), (PixelBox{0, 100, 639, 100}));
     }
     {
         auto page = blankPage();
@@ -202,7 +183,7 @@ TEST(DrawLine, HugeAndUndefinedCoordinates) {
         auto page = blankPage();
         drawLine(*page, -1e30f, -1e30f, 10, 10, 5, LineMode::Box);
         EXPECT_EQ(countPixels(*page, 5), 21);  // only the right and bottom edges are on the page
-        EXPECT_EQ(boundsOf(*page, 5), (Box{0, 0, 10, 10}));
+        EXPECT_EQ(boundsOf(*page, 5), (PixelBox{0, 0, 10, 10}));
     }
     struct Undefined {
         float x1, y1, x2, y2;
@@ -324,7 +305,7 @@ TEST(DrawCircle, SmallCircleFixture) {
 TEST(DrawCircle, ExtentsFollowTheRoundedAxes) {
     struct Case {
         float radius, aspect;
-        Box bounds;  // centre (320, 175)
+        PixelBox bounds;  // centre (320, 175)
     };
     const Case cases[] = {
         {100, kDefaultAspect, {220, 102, 420, 248}},  // vertical 73.05
@@ -374,11 +355,11 @@ TEST(DrawCircle, OutlinesAreEightConnectedAndHoldAFill) {
 TEST(DrawCircle, ArcsRunCounterClockwiseFromStartToEnd) {
     auto quadrant = blankPage();
     drawCircle(*quadrant, 320, 175, 100, 4, Arc{0, std::numbers::pi_v<float> / 2}, 1);
-    EXPECT_EQ(boundsOf(*quadrant, 4), (Box{320, 75, 420, 175}));  // upper right only
+    EXPECT_EQ(boundsOf(*quadrant, 4), (PixelBox{320, 75, 420, 175}));  // upper right only
 
     auto wrapping = blankPage();  // from 3/2 pi through 0 to 1/2 pi: the right half
     drawCircle(*wrapping, 320, 175, 100, 4, Arc{4.712389f, 1.5707964f}, 1);
-    EXPECT_EQ(boundsOf(*wrapping, 4), (Box{320, 75, 420, 275}));
+    EXPECT_EQ(boundsOf(*wrapping, 4), (PixelBox{320, 75, 420, 275}));
 
     auto radiusLine = blankPage();  // a negative start also draws the radius to the start
     drawCircle(*radiusLine, 100, 100, 20, 4, Arc{-std::numbers::pi_v<float> / 2, 3.1415927f}, 1);
@@ -399,7 +380,7 @@ TEST(DrawCircle, WorkIsBoundedByThePage) {
     auto flat = blankPage();
     drawCircle(*flat, 320, 175 + 1e6f, 1e6f, 4, std::nullopt, 1);
     EXPECT_EQ(countPixels(*flat, 4), kPageWidth_px);
-    EXPECT_EQ(boundsOf(*flat, 4), (Box{0, 175, 639, 175}));
+    EXPECT_EQ(boundsOf(*flat, 4), (PixelBox{0, 175, 639, 175}));
 }
 
 // The view's half disk: the arc from 0 to pi (single precision), closed by the equator line,
@@ -410,7 +391,7 @@ TEST(DrawCircle, HalfDiskAndBandsOfTheViewClose) {
     EXPECT_EQ(page->at(620, 342), 4);
     EXPECT_EQ(page->at(20, 342), 4);
     EXPECT_EQ(page->at(320, 123), 4);
-    EXPECT_EQ(boundsOf(*page, 4), (Box{20, 123, 620, 342}));
+    EXPECT_EQ(boundsOf(*page, 4), (PixelBox{20, 123, 620, 342}));
     for (int x = 0; x < kPageWidth_px; ++x) ASSERT_EQ(page->at(x, 122), 0) << x;
 
     struct Boundary {
@@ -431,7 +412,7 @@ TEST(DrawCircle, HalfDiskAndBandsOfTheViewClose) {
         EXPECT_GE(b.right, rightLimb) << "row " << b.row;
     }
     {
-        const Box row314 = [&] {
+        const PixelBox row314 = [&] {
             Page only;
             std::copy_n(page->pixels.begin() + 314 * kPageWidth_px, kPageWidth_px,
                         only.pixels.begin() + 314 * kPageWidth_px);

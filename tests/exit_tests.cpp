@@ -3,26 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <vector>
 
 #include "platform/ScreenServices.h"
-#include "platform/headless/HeadlessRunner.h"
 #include "screens/Credits.h"
 #include "screens/Exit.h"
 #include "shell/Program.h"
 #include "support/FakeHost.h"
-#include "support/TempDir.h"
+#include "support/Session.h"
 
 namespace velorin {
 namespace {
 
-std::vector<std::string> lines(const std::string& dump) {
-    std::vector<std::string> result;
-    std::istringstream in(dump);
-    for (std::string line; std::getline(in, line);) result.push_back(line);
-    return result;
-}
+using test::dumpLines;
 
 // The first column of the visible part when printed from the credits column.
 int firstVisibleColumn(std::string_view visible) {
@@ -67,7 +60,7 @@ TEST(ExitScreen, CreditsOnRowsElevenToFourteenAndTheCursorOnRowTwentyThree) {
     EXPECT_EQ(screen.textRows(), 25);
     EXPECT_EQ(screen.cursorRow(), 23);
     EXPECT_EQ(screen.cursorColumn(), 1);
-    const std::vector<std::string> shown = lines(textDump(screen.page(screen.shownPage())));
+    const std::vector<std::string> shown = dumpLines(textDump(screen.page(screen.shownPage())));
     ASSERT_EQ(shown.size(), 25u);
     for (int row = 1; row <= 25; ++row) {
         const std::string expected =
@@ -80,17 +73,13 @@ TEST(ExitScreen, CreditsOnRowsElevenToFourteenAndTheCursorOnRowTwentyThree) {
 
 TEST(ExitScreen, EitherCaseOfXEndsTheProgramWithStatusZero) {
     for (const char* key : {"X", "x"}) {
-        test::TempDir dir;
-        dir.write("velorin5.cfg", "Zone\r\n 0 \r\n");
-        dir.write("VELORIN5.DAT", std::string(11, ',') + "0,F\r\nI\r\n0,I\r\n");
-        HeadlessOptions options;
-        options.directory = dir.path();
-        options.clock = LocalTime{1994, 7, 16, 22, 0, 0};
-        options.keys = std::string("\r") + key + "M";
-        const HeadlessResult result = runHeadless(options);
+        test::Session session(test::kZeroOffsetSettings,
+                              std::string(11, ',') + "0,F\r\nI\r\n0,I\r\n");
+        const HeadlessResult& result =
+            session.run(std::string("\r") + key + "M", LocalTime{1994, 7, 16, 22, 0, 0});
         EXPECT_EQ(result.exitStatus, 0) << key << ": " << result.error;
         EXPECT_EQ(result.mode, DisplayMode::Text) << key;
-        const std::vector<std::string> shown = lines(result.textDump);
+        const std::vector<std::string> shown = dumpLines(result.textDump);
         ASSERT_GE(shown.size(), 14u) << key;
         EXPECT_EQ(shown[10], std::string(16, ' ') + centredCreditText(kCreditLines[0])) << key;
         EXPECT_EQ(shown[13], std::string(16, ' ') + centredCreditText(kCreditLines[3])) << key;

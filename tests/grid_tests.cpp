@@ -6,11 +6,10 @@
 #include <string>
 
 #include "platform/Draw.h"
-#include "platform/headless/HeadlessRunner.h"
 #include "screens/Grid.h"
 #include "screens/GridProjection.h"
 #include "support/RecordingHost.h"
-#include "support/TempDir.h"
+#include "support/Session.h"
 
 namespace velorin {
 namespace {
@@ -146,11 +145,8 @@ TEST_F(GridFixture, BlanksTheMenuPromptsAndDropsTheKey) {
     const std::string expected[] = {full, blanked, full, blanked, promptRow, blanked,
                                     full, blanked, full, blanked, full};
     const std::string dump = textDump(gridScreen());
-    std::size_t start = 0;
     for (int row = 1; row <= 11; ++row) {
-        const std::size_t end = dump.find('\n', start);
-        EXPECT_EQ(dump.substr(start, end - start), expected[row - 1]) << "row " << row;
-        start = end + 1;
+        EXPECT_EQ(test::dumpRow(dump, row), expected[row - 1]) << "row " << row;
     }
 
     // The key came at the first poll, so the wait never idled, and it is gone: not in keyText,
@@ -167,29 +163,15 @@ TEST_F(GridFixture, WaitsThroughEmptyPolls) {
     EXPECT_EQ(host.shownAtKey.size(), 1u);
 }
 
-constexpr const char* kSettings = "settings\r\n 0 \r\n";
-constexpr const char* kData =
-    "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\nh8\r\nh9\r\nh10\r\nh11\r\n"
-    "1,features\r\n"
-    "GRS,-22,40,48,06/94\r\n"
-    "impacts follow\r\n"
-    "1,impacts\r\n"
-    "A,16,20,11,-44,113,12,07/94\r\n";
-
 // Through the command loop: X ends the grid's wait but must not end the program.
 TEST(GridCommand, KeyAfterTheGridIsNotACommand) {
-    test::TempDir dir;
-    dir.write("velorin5.cfg", kSettings);
-    dir.write("VELORIN5.DAT", kData);
-    HeadlessOptions options;
-    options.directory = dir.path();
-    options.clock = LocalTime{1994, 7, 18, 12, 0, 0.0};
-    options.keys = "\rG{text grid.txt}X";
-    const HeadlessResult result = runHeadless(options);
+    test::Session session;
+    const HeadlessResult& result =
+        session.run("\rG{text grid.txt}X", LocalTime{1994, 7, 18, 12, 0, 0.0});
 
     EXPECT_EQ(result.exitStatus, 0) << result.error;
     EXPECT_EQ(result.mode, DisplayMode::Graphics);
-    EXPECT_NE(dir.read("grid.txt").find("Press <Enter> to continue."), std::string::npos);
+    EXPECT_NE(session.dump("grid.txt").find("Press <Enter> to continue."), std::string::npos);
     EXPECT_EQ(result.textDump.find("Press <Enter> to continue."), std::string::npos)
         << "the redraw replaces the grid screen";
 }

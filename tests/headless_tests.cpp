@@ -15,7 +15,7 @@
 #include "platform/headless/HeadlessHost.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/headless/KeyScript.h"
-#include "support/TempDir.h"
+#include "support/Session.h"
 
 namespace velorin {
 namespace {
@@ -221,20 +221,16 @@ std::string dataFile() {
     return bytes;
 }
 
+// Runs write final.png and final.txt at the end.
 struct Fixture {
-    TempDir dir;
-    Fixture() {
-        dir.write("velorin5.cfg", kSettings);
-        dir.write("VELORIN5.DAT", dataFile());
-    }
-    HeadlessResult run(std::string keys) const {
-        HeadlessOptions options;
-        options.keys = std::move(keys);
-        options.clock = LocalTime{1994, 7, 16, 20, 0, 0.0};
+    test::Session session{kSettings, dataFile()};
+    const TempDir& dir = session.dir();
+    HeadlessResult run(std::string keys) {
+        HeadlessOptions options =
+            session.options(std::move(keys), LocalTime{1994, 7, 16, 20, 0, 0.0});
         options.screenshot = "final.png";
         options.text = "final.txt";
-        options.directory = dir.path();
-        return runHeadless(options);
+        return session.run(options);
     }
 };
 
@@ -287,8 +283,7 @@ TEST(HeadlessRun, FatalErrorIsStatusOneWithItsLineOnTheScreen) {
 
 TEST(HeadlessRun, UnwritableOutputIsStatusOne) {
     Fixture f;
-    HeadlessOptions options;
-    options.directory = f.dir.path();
+    HeadlessOptions options = f.session.options("");
     options.screenshot = "missing/final.png";
     const HeadlessResult result = runHeadless(options);
     EXPECT_EQ(result.exitStatus, 1);

@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/HeadlessRunner.h"
 #include "screens/Help.h"
 #include "support/RecordingHost.h"
-#include "support/TempDir.h"
+#include "support/Session.h"
 
 namespace velorin {
 namespace {
@@ -162,7 +161,6 @@ TEST(HelpPages, UseTheShownPageAndRestoreTheViewGrid) {
         << "the page is left cleared for the redraw";
 }
 
-constexpr const char* kSettings = "settings\r\n 0 \r\n";
 constexpr const char* kData =
     "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\nh8\r\nh9\r\nh10\r\nh11\r\n"
     "3,features\r\n"
@@ -176,18 +174,13 @@ constexpr const char* kData =
 // Through the command loop and the data file: ? shows the pages, and after the last Enter the
 // view is drawn again in its 43-row grid.
 TEST(HelpCommand, ShowsThePagesThenTheViewAgain) {
-    test::TempDir dir;
-    dir.write("velorin5.cfg", kSettings);
-    dir.write("VELORIN5.DAT", kData);
-    HeadlessOptions options;
-    options.directory = dir.path();
-    options.clock = LocalTime{1994, 7, 18, 12, 0, 0.0};
-    options.keys = "\r?{text p1.txt}\r\r{text p3.txt}\r\r";
-    const HeadlessResult result = runHeadless(options);
+    test::Session session(test::kZeroOffsetSettings, kData);
+    const HeadlessResult& result =
+        session.run("\r?{text p1.txt}\r\r{text p3.txt}\r\r", LocalTime{1994, 7, 18, 12, 0, 0.0});
 
     EXPECT_EQ(result.exitStatus, 0) << result.error;
-    EXPECT_EQ(dir.read("p1.txt"), expectedPage("commands.txt"));
-    EXPECT_EQ(dir.read("p3.txt"), expectedPage("few_features.txt"));
+    EXPECT_EQ(session.dump("p1.txt"), expectedPage("commands.txt"));
+    EXPECT_EQ(session.dump("p3.txt"), expectedPage("few_features.txt"));
     EXPECT_EQ(std::count(result.textDump.begin(), result.textDump.end(), '\n'), 43);
     EXPECT_EQ(result.textDump.find("Press <Enter>."), std::string::npos);
 }

@@ -7,17 +7,15 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 #include "platform/FatalError.h"
 #include "platform/ScreenServices.h"
-#include "platform/headless/HeadlessRunner.h"
 #include "shell/Program.h"
 #include "shell/Settings.h"
 #include "shell/SettingsText.h"
 #include "support/FakeHost.h"
-#include "support/TempDir.h"
+#include "support/Session.h"
 
 namespace velorin {
 namespace {
@@ -25,18 +23,8 @@ namespace {
 using test::FakeHost;
 using test::TempDir;
 
-std::vector<std::string> lines(const std::string& dump) {
-    std::vector<std::string> result;
-    std::istringstream in(dump);
-    for (std::string line; std::getline(in, line);) result.push_back(line);
-    return result;
-}
-
-// The text of a 1-based row of a dump; empty past its end.
-std::string row(const std::string& dump, int number) {
-    const std::vector<std::string> all = lines(dump);
-    return number <= static_cast<int>(all.size()) ? all[number - 1] : std::string();
-}
+using test::dumpLines;
+using test::dumpRow;
 
 // Runs the title screen on `settings` with `keys` typed. When the keys run out at a prompt the
 // screen stays as it was at that moment.
@@ -140,8 +128,8 @@ TEST(TitleScreen, RowsColumnsAndLeadingSpaces) {
         std::string(19, ' ') + "Enter the number of hours to add to local",
         std::string(17, ' ') + "time to get Universal Time (Default ->  5 ) :",
     };
-    for (int r = 1; r <= 21; ++r) EXPECT_EQ(row(dump, r), expected[r - 1]) << "row " << r;
-    EXPECT_EQ(lines(dump).size(), 25u);
+    for (int r = 1; r <= 21; ++r) EXPECT_EQ(dumpRow(dump, r), expected[r - 1]) << "row " << r;
+    EXPECT_EQ(dumpLines(dump).size(), 25u);
     // The answer is typed right after ") : ".
     EXPECT_EQ(run.screen.cursorRow(), 21);
     EXPECT_EQ(run.screen.cursorColumn(), 17 + 39 + 3 + 4 + 1);
@@ -149,7 +137,7 @@ TEST(TitleScreen, RowsColumnsAndLeadingSpaces) {
 
 TEST(TitleScreen, NegativeDefaultTakesThePlaceOfTheSpace) {
     const TitleRun run("Local zone\r\n-6\r\n", "");
-    EXPECT_EQ(row(run.dump(), 21),
+    EXPECT_EQ(dumpRow(run.dump(), 21),
               std::string(17, ' ') + "time to get Universal Time (Default -> -6 ) :");
 }
 
@@ -160,7 +148,7 @@ TEST(TitleScreen, LeavesBothPagesClearedAndWorkingShown) {
     EXPECT_EQ(run.screen.drawPage(), 0);
     EXPECT_EQ(run.screen.shownPage(), 0);
     EXPECT_EQ(run.screen.textRows(), 43);
-    const std::vector<std::string> shown = lines(textDump(run.screen.page(0)));
+    const std::vector<std::string> shown = dumpLines(textDump(run.screen.page(0)));
     ASSERT_EQ(shown.size(), 43u);
     for (int r = 1; r <= 43; ++r) {
         EXPECT_EQ(shown[r - 1], r == 22 ? std::string(34, ' ') + " Working..." : "") << r;
@@ -175,10 +163,10 @@ TEST(TitleScreen, RefusedAnswerIsCorrectedAndAskedAgain) {
     const TitleRun run("Local zone\r\n 5 \r\n", "7-\r");
     ASSERT_FALSE(run.finished);
     const std::string dump = run.dump();
-    EXPECT_EQ(row(dump, 21),
+    EXPECT_EQ(dumpRow(dump, 21),
               std::string(17, ' ') + "time to get Universal Time (Default ->  5 ) : 7-");
-    EXPECT_EQ(row(dump, 22), "Korrigieren Sie die Eingabe");
-    EXPECT_EQ(row(dump, 23),
+    EXPECT_EQ(dumpRow(dump, 22), "Korrigieren Sie die Eingabe");
+    EXPECT_EQ(dumpRow(dump, 23),
               std::string(17, ' ') + "time to get Universal Time (Default ->  5 ) :");
     EXPECT_EQ(run.screen.cursorRow(), 23);
 }
@@ -250,12 +238,8 @@ TEST(SettingsFile, FatalErrorsEndTheProgramWithStatusOne) {
          "Keine gültige Zahl: velorin5.cfg, Zeile 1 (Stunden zur Weltzeit: \"summer\")"},
     };
     for (const auto& c : cases) {
-        TempDir dir;
-        if (c.settings) dir.write("velorin5.cfg", *c.settings);
-        HeadlessOptions options;
-        options.directory = dir.path();
-        options.keys = "\r";
-        const HeadlessResult result = runHeadless(options);
+        test::Session session(c.settings, std::nullopt);
+        const HeadlessResult& result = session.run("\r");
         EXPECT_EQ(result.exitStatus, 1) << c.name;
         EXPECT_NE(result.error.find(c.error), std::string::npos) << c.name << ": " << result.error;
     }

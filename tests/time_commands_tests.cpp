@@ -3,50 +3,27 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <sstream>
 #include <string>
-#include <vector>
 
-#include "platform/headless/HeadlessRunner.h"
-#include "support/TempDir.h"
+#include "support/Session.h"
 #include "time/Calendar.h"
 
 namespace velorin {
 namespace {
 
-struct Transcript {
-    std::unique_ptr<test::TempDir> dir = std::make_unique<test::TempDir>();
-    HeadlessResult result;
-
-    // The 1-based text row `row` of the dump written by {text name}, from `column` on.
-    std::string dumpRow(const std::string& name, int row, int column = 1) const {
-        std::istringstream in(dir->read(name));
-        std::string line;
-        for (int r = 1; r <= row; ++r)
-            if (!std::getline(in, line)) return "";
-        return line.size() >= std::size_t(column) ? line.substr(column - 1) : "";
-    }
-};
-
 const char* const kHeader = "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n";
 
 // Runs the program with `keys` after the Enter that keeps the settings' UT offset. The first
 // impact is 16 July 22:10 UT unless `withImpact` is false.
-Transcript run(const std::string& keys, LocalTime clock, double utOffsetHours = 0,
-               bool withImpact = true) {
-    Transcript r;
+test::Session run(const std::string& keys, LocalTime clock, double utOffsetHours = 0,
+                  bool withImpact = true) {
     std::ostringstream settings;
     settings << "Zone\r\n" << utOffsetHours << "\r\n";
-    r.dir->write("velorin5.cfg", settings.str());
     std::string data = std::string(kHeader) + "1,F\r\nGRS,-22,40,48,06/94\r\nI\r\n";
     data += withImpact ? "1,I\r\nA,16,22,10,-44,113,12,07/94\r\n" : "0,I\r\n";
-    r.dir->write("VELORIN5.DAT", data);
-    HeadlessOptions options;
-    options.directory = r.dir->path();
-    options.clock = clock;
-    options.keys = "\r" + keys;
-    r.result = runHeadless(options);
+    test::Session r(settings.str(), data);
+    r.run("\r" + keys, clock);
     return r;
 }
 
@@ -138,9 +115,9 @@ TEST(TimeCommands, SetTheInstant) {
         backToClock,
     };
     for (const CommandCase& c : cases) {
-        const Transcript r = run(c.keys, c.clock, c.utOffsetHours, c.impacts == Impacts::One);
-        ASSERT_EQ(r.result.exitStatus, 0) << c.what << ": " << r.result.error;
-        const ProgramState& s = r.result.state;
+        const test::Session r = run(c.keys, c.clock, c.utOffsetHours, c.impacts == Impacts::One);
+        ASSERT_EQ(r.result().exitStatus, 0) << c.what << ": " << r.result().error;
+        const ProgramState& s = r.result().state;
         expectLocal(s, c.local, c.what);
         expectUt(s, c.ut, c.what);
         EXPECT_EQ(s.manualTime, c.manualTime) << c.what;
@@ -152,11 +129,11 @@ TEST(TimeCommands, SetTheInstant) {
 // After a command the ephemeris has run for the new instant: I at the first impact gives the
 // longitude of 16 July 1994 22:10 UT.
 TEST(TimeCommands, CentralMeridianFollows) {
-    const Transcript impact = run("I", kJuly16Evening, -3);
-    const Transcript typed = run("D7\r16\r1994\r22\r10\r", kJuly16Evening, 0);
-    EXPECT_EQ(impact.result.state.cmLongitude, typed.result.state.cmLongitude);
-    const Transcript example = run("D7\r16\r1994\r20\r0\r", kJuly16Evening, 0);
-    EXPECT_NEAR(example.result.state.cmLongitude, 2.8152905, 5e-8);
+    const test::Session impact = run("I", kJuly16Evening, -3);
+    const test::Session typed = run("D7\r16\r1994\r22\r10\r", kJuly16Evening, 0);
+    EXPECT_EQ(impact.result().state.cmLongitude, typed.result().state.cmLongitude);
+    const test::Session example = run("D7\r16\r1994\r20\r0\r", kJuly16Evening, 0);
+    EXPECT_NEAR(example.result().state.cmLongitude, 2.8152905, 5e-8);
 }
 
 struct AnimationCase {
@@ -176,9 +153,9 @@ TEST(Animation, StepsPerFrame) {
         {"a key already waiting: no frame", "a\r\r", 1, {1994, 7, 16, 20, 0, 0}},
     };
     for (const AnimationCase& c : cases) {
-        const Transcript r = run(c.keys, kJuly16Evening);
-        ASSERT_EQ(r.result.exitStatus, 0) << c.what << ": " << r.result.error;
-        const ProgramState& s = r.result.state;
+        const test::Session r = run(c.keys, kJuly16Evening);
+        ASSERT_EQ(r.result().exitStatus, 0) << c.what << ": " << r.result().error;
+        const ProgramState& s = r.result().state;
         EXPECT_EQ(s.stepMinutes, c.stepMinutes) << c.what;
         expectLocal(s, c.local, c.what);
         EXPECT_EQ(s.animating, 0) << c.what;
@@ -189,31 +166,32 @@ TEST(Animation, StepsPerFrame) {
 
 // The stopping key stays in keyText and meets the commands after A in the same pass.
 TEST(Animation, StoppingKeyFallsThrough) {
-    const Transcript exit = run("A\r{idle 2}x", kJuly16Evening);
-    EXPECT_EQ(exit.result.exitStatus, 0);
-    EXPECT_EQ(exit.result.mode, DisplayMode::Text);
-    EXPECT_EQ(exit.result.state.localMinute, 2);
+    const test::Session exit = run("A\r{idle 2}x", kJuly16Evening);
+    EXPECT_EQ(exit.result().exitStatus, 0);
+    EXPECT_EQ(exit.result().mode, DisplayMode::Text);
+    EXPECT_EQ(exit.result().state.localMinute, 2);
 
-    const Transcript step = run("A\r{idle 2}M", kJuly16Evening);
-    EXPECT_EQ(step.result.state.localMinute, 3);
-    EXPECT_EQ(step.result.state.keyText, "M");
+    const test::Session step = run("A\r{idle 2}M", kJuly16Evening);
+    EXPECT_EQ(step.result().state.localMinute, 3);
+    EXPECT_EQ(step.result().state.keyText, "M");
 
-    const Transcript labels = run("A\r{idle 2}L", kJuly16Evening);
-    EXPECT_EQ(labels.result.state.labelFlag, 1);
-    EXPECT_EQ(labels.result.state.localMinute, 2);
+    const test::Session labels = run("A\r{idle 2}L", kJuly16Evening);
+    EXPECT_EQ(labels.result().state.labelFlag, 1);
+    EXPECT_EQ(labels.result().state.localMinute, 2);
 
-    const Transcript again = run("A\r{idle 1}A", kJuly16Evening);  // only stops
-    EXPECT_EQ(again.result.state.localMinute, 1);
-    EXPECT_EQ(again.result.state.animating, 0);
+    const test::Session again = run("A\r{idle 1}A", kJuly16Evening);  // only stops
+    EXPECT_EQ(again.result().state.localMinute, 1);
+    EXPECT_EQ(again.result().state.animating, 0);
 }
 
 TEST(Prompts, AnimateAndDateEntryLayout) {
-    const Transcript a = run("A{text a.txt}\r\r", kJuly16Evening);
+    const test::Session a = run("A{text a.txt}\r\r", kJuly16Evening);
     for (int row : {2, 4, 8, 10}) EXPECT_EQ(a.dumpRow("a.txt", row, 30), "") << row;
     EXPECT_EQ(a.dumpRow("a.txt", 5, 30), "          Enter the time step size");
     EXPECT_EQ(a.dumpRow("a.txt", 6, 30), "          in minutes (Default -> 1):");
 
-    const Transcript d = run("D{text date.txt}7\r16\r1994\r{text time.txt}2\r30\r", kJuly16Evening);
+    const test::Session d =
+        run("D{text date.txt}7\r16\r1994\r{text time.txt}2\r30\r", kJuly16Evening);
     for (int row : {2, 4, 8, 10, 12}) EXPECT_EQ(d.dumpRow("date.txt", row, 30), "") << row;
     EXPECT_EQ(d.dumpRow("date.txt", 3, 30), "              Enter Universal Date");
     EXPECT_EQ(d.dumpRow("date.txt", 5, 30), "                Month (MM) :");
@@ -225,9 +203,9 @@ TEST(Prompts, AnimateAndDateEntryLayout) {
 
 // Typed values far out of range settle without hanging and leave an angle for the view.
 TEST(TimeCommands, AbsurdEntriesSettle) {
-    const Transcript r = run("D14\r1e12\r1e300\r1e9\r-1e15\r", kJuly16Evening);
-    ASSERT_EQ(r.result.exitStatus, 0) << r.result.error;
-    const ProgramState& s = r.result.state;
+    const test::Session r = run("D14\r1e12\r1e300\r1e9\r-1e15\r", kJuly16Evening);
+    ASSERT_EQ(r.result().exitStatus, 0) << r.result().error;
+    const ProgramState& s = r.result().state;
     const CalendarFields local{s.localYear, s.localMonth,  s.localDay,
                                s.localHour, s.localMinute, s.localSecond};
     EXPECT_TRUE(isSettled(local, CarryFrom::Second));

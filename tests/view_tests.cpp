@@ -10,9 +10,9 @@
 #include <string>
 
 #include "platform/Draw.h"
-#include "platform/headless/HeadlessRunner.h"
 #include "support/FakeHost.h"
-#include "support/TempDir.h"
+#include "support/PagePicture.h"
+#include "support/Session.h"
 #include "view/Disk.h"
 #include "view/Spots.h"
 #include "view/View.h"
@@ -21,6 +21,7 @@ namespace velorin {
 namespace {
 
 using test::FakeHost;
+using test::PixelBox;
 
 constexpr double kPi = 3.141593327;
 constexpr double kDegToRad = kPi / 180;
@@ -108,27 +109,10 @@ struct ViewTest : ::testing::Test {
     }
 };
 
-// Bounding box of the pixels of one attribute in a window of the page.
-struct Box {
-    int left = 10000, top = 10000, right = -1, bottom = -1;
-    bool empty() const { return right < 0; }
-};
-Box boxOf(const Page& page, Attribute colour, int x0, int y0, int x1, int y1) {
-    Box box;
-    for (int y = y0; y <= y1; ++y) {
-        for (int x = x0; x <= x1; ++x) {
-            if (page.at(x, y) != colour) continue;
-            box.left = std::min(box.left, x);
-            box.right = std::max(box.right, x);
-            box.top = std::min(box.top, y);
-            box.bottom = std::max(box.bottom, y);
-        }
-    }
-    return box;
-}
-
 // The inside of the South Equatorial Belt (rows 260 to 314) holds no light grey but spots.
-Box greyInSouthEquatorialBelt(const Page& page) { return boxOf(page, 7, 0, 261, 639, 313); }
+PixelBox greyInSouthEquatorialBelt(const Page& page) {
+    return test::boundsOf(page, 7, 0, 261, 639, 313);
+}
 
 TEST(DiskGeometry, BandBoundariesLandOnTheirRowsAndExtents) {
     struct Case {
@@ -388,7 +372,7 @@ TEST_F(ViewTest, GreatRedSpotNarrowsTowardsTheLimb) {
         setGreatRedSpot(-15, c.delta, size);
         const Page& page = drawn();
         const DiskPoint centre = projectOnDisk(-15, c.delta, kDegToRad);
-        const Box rim = greyInSouthEquatorialBelt(page);
+        const PixelBox rim = greyInSouthEquatorialBelt(page);
         ASSERT_FALSE(rim.empty()) << c.delta;
         EXPECT_NEAR(rim.left, centre.x - c.halfWidth, 1.01) << c.delta;
         EXPECT_NEAR(rim.right, centre.x + c.halfWidth, 1.01) << c.delta;
@@ -458,7 +442,7 @@ TEST_F(ViewTest, WhiteSpotIsGreyWithABrownRimAndItsLabel) {
     EXPECT_EQ(page.at(cx, cy - 11), 4);
     EXPECT_EQ(page.at(cx, cy - 9), 7);
     EXPECT_EQ(page.at(cx, cy - 13), 4) << "belt above the spot";
-    const Box grey = greyInSouthEquatorialBelt(page);
+    const PixelBox grey = greyInSouthEquatorialBelt(page);
     EXPECT_NEAR(grey.left, c.x - 19, 1.01);
     EXPECT_NEAR(grey.right, c.x + 19, 1.01);
     const int row = static_cast<int>(roundHalfEven(c.y * 45 / 350 + 1));
@@ -586,29 +570,15 @@ TEST_F(ViewTest, SpotLabelsFollowTheLabelFlag) {
     }
 }
 
-constexpr const char* kSettings = "settings\r\n 0 \r\n";
-constexpr const char* kData =
-    "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\nh8\r\nh9\r\nh10\r\nh11\r\n"
-    "1,features\r\n"
-    "GRS,-22,40,48,06/94\r\n"
-    "impacts follow\r\n"
-    "1,impacts\r\n"
-    "A,16,20,11,-44,113,12,07/94\r\n";
-
 // Through the command loop: each L exchanges the label flags and redraws at once.
 TEST(LabelCommand, TogglesTheLabelsAndRedraws) {
-    test::TempDir dir;
-    dir.write("velorin5.cfg", kSettings);
-    dir.write("VELORIN5.DAT", kData);
-    HeadlessOptions options;
-    options.directory = dir.path();
-    options.clock = LocalTime{1994, 7, 16, 21, 0, 0.0};
-    options.keys = "\r{text off.txt}L{text on.txt}L";
-    const HeadlessResult result = runHeadless(options);
+    test::Session session;
+    const HeadlessResult& result =
+        session.run("\r{text off.txt}L{text on.txt}L", LocalTime{1994, 7, 16, 21, 0, 0.0});
 
     ASSERT_EQ(result.exitStatus, 0) << result.error;
-    const std::string off = dir.read("off.txt");
-    const std::string on = dir.read("on.txt");
+    const std::string off = session.dump("off.txt");
+    const std::string on = session.dump("on.txt");
     EXPECT_NE(off.find("Impact Sites"), std::string::npos);
     EXPECT_EQ(off.find("SEB"), std::string::npos);
     EXPECT_NE(on.find("SEB"), std::string::npos);

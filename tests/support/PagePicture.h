@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -69,6 +71,33 @@ inline ::testing::AssertionResult windowMatches(const Page& page, int left, int 
         }
     }
     return ::testing::AssertionSuccess();
+}
+
+// The smallest rectangle holding a set of pixels, both corners included; right < 0 when the set
+// is empty.
+struct PixelBox {
+    int left = kPageWidth_px, top = kPageHeight_px, right = -1, bottom = -1;
+    bool empty() const { return right < 0; }
+    friend bool operator==(const PixelBox&, const PixelBox&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const PixelBox& b) {
+        return out << "(" << b.left << ", " << b.top << ")-(" << b.right << ", " << b.bottom << ")";
+    }
+};
+
+// The pixels of attribute `a` in the window from (x0, y0) to (x1, y1), both included.
+inline PixelBox boundsOf(const Page& page, Attribute a, int x0 = 0, int y0 = 0,
+                         int x1 = kPageWidth_px - 1, int y1 = kPageHeight_px - 1) {
+    PixelBox box;
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+            if (page.at(x, y) != a) continue;
+            box.left = std::min(box.left, x);
+            box.right = std::max(box.right, x);
+            box.top = std::min(box.top, y);
+            box.bottom = std::max(box.bottom, y);
+        }
+    }
+    return box;
 }
 
 // Pixels of the page with attribute `a`.
