@@ -4,7 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <utility>
 
+#include "shell/CommandLoop.h"
 #include "shell/DataFile.h"
 #include "shell/Program.h"
 #include "time/Clock.h"
@@ -35,12 +37,8 @@ void BM_DrawView(benchmark::State& state) {
     ScreenServices screen(host, kShippedData);
     Program program{ProgramState{}, screen};
     ProgramState& s = program.state;
-    s.pi = 3.141593327;
-    s.degToRad = s.pi / 180;
-    s.frontPage = 0;
-    s.backPage = 1;
-    s.labelFlag = 1;
-    s.labelFlagOther = 0;
+    setStartValues(s);
+    std::swap(s.labelFlag, s.labelFlagOther);
     screen.setGraphicsMode(0, 0);
     screen.setTextRows(43);
     readDataFile(program);

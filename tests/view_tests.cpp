@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/Draw.h"
+#include "shell/CommandLoop.h"
 #include "support/FakeHost.h"
 #include "support/PagePicture.h"
 #include "support/Session.h"
@@ -56,12 +57,7 @@ struct ViewTest : ::testing::Test {
     ProgramState& s = program.state;
 
     void SetUp() override {
-        s.pi = kPi;
-        s.degToRad = kDegToRad;
-        s.frontPage = 0;
-        s.backPage = 1;
-        s.labelFlag = 0;
-        s.labelFlagOther = 1;
+        setStartValues(s);
         screen.setGraphicsMode(0, 0);
         screen.setTextRows(43);
         setUt(1994, 7, 16, 21, 0);

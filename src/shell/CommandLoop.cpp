@@ -19,8 +19,7 @@
 
 namespace velorin {
 
-void startUp(Program& program) {
-    ProgramState& s = program.state;
+void setStartValues(ProgramState& s) {
     s.pi = 3.141593327;
     s.degToRad = s.pi / 180;
     s.frontPage = 0;
@@ -30,6 +29,10 @@ void startUp(Program& program) {
     s.labelFlagOther = 1;
     for (int i = 0; i <= 36; ++i) s.longitudeAngleTable[i] = 2 * s.pi * i / 36;
     for (int j = 9; j <= 18; ++j) s.latitudeAngleTable[j] = s.pi * j / 18;
+}
+
+void startUp(Program& program) {
+    setStartValues(program.state);
     runTitleScreen(program);
     readDataFile(program);
 }

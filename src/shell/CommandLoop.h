@@ -4,8 +4,10 @@
 
 namespace velorin {
 
-// Start-up: constants, page numbers, label flags and angle tables, then the title screen and
-// settings and the data file.
+// The start values: constants, page numbers, label flags and the grid's angle tables.
+void setStartValues(ProgramState& state);
+
+// Start-up: the start values, then the title screen and settings and the data file.
 void startUp(Program& program);
 
 // The command loop, from the current-time entry until the exit command has run.
