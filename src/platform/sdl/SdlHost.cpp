@@ -103,7 +103,10 @@ void defaultWindowSize(int& width_px, int& height_px) {
 
 }  // namespace
 
-SdlHost::SdlHost() : frame_(static_cast<std::size_t>(kPageWidth_px * kPageHeight_px), 0) {
+SdlHost::SdlHost()
+    : shownPixels_(static_cast<std::size_t>(kPageWidth_px * kPageHeight_px), 0),
+      shownColours_(static_cast<std::size_t>(kPageWidth_px * kPageHeight_px), 0),
+      changedRows_(static_cast<std::size_t>(kPageHeight_px), false) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) sdlFailure("SDL_Init");
     int width = 0;
     int height = 0;
@@ -115,16 +118,21 @@ SdlHost::SdlHost() : frame_(static_cast<std::size_t>(kPageWidth_px * kPageHeight
         sdlFailure("SDL_CreateWindow");
     }
     SDL_SetWindowMinimumSize(window_, kMinimumWidth_px, kMinimumHeight_px);
-    renderer_ = SDL_CreateRenderer(
-        window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    renderer_ =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer_ == nullptr)
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_ == nullptr) {
         SDL_DestroyWindow(window_);
         SDL_Quit();
         sdlFailure("SDL_CreateRenderer");
     }
-    createTextures();
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        maxTextureWidth_px_ = info.max_texture_width;
+        maxTextureHeight_px_ = info.max_texture_height;
+    }
     SDL_StartTextInput();
     render();
 }
@@ -135,7 +143,7 @@ SdlHost::~SdlHost() {
 }
 
 void SdlHost::closeWindow() {
-    destroyTextures();
+    destroyPicture();
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     renderer_ = nullptr;
@@ -143,36 +151,76 @@ void SdlHost::closeWindow() {
     closed_ = true;
 }
 
-void SdlHost::createTextures() {
-    page_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
-                              kPageWidth_px, kPageHeight_px);
-    if (page_ == nullptr) sdlFailure("SDL_CreateTexture");
-    SDL_SetTextureScaleMode(page_, SDL_ScaleModeNearest);
-    if (haveFrame_) {
-        SDL_UpdateTexture(page_, nullptr, frame_.data(), kPageWidth_px * 4);
-    }
-}
-
-void SdlHost::destroyTextures() {
-    if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
-    if (page_ != nullptr) SDL_DestroyTexture(page_);
-    enlarged_ = nullptr;
-    page_ = nullptr;
-    enlargedFactorX_ = 0;
-    enlargedFactorY_ = 0;
+void SdlHost::destroyPicture() {
+    if (picture_ != nullptr) SDL_DestroyTexture(picture_);
+    picture_ = nullptr;
 }
 
 void SdlHost::present(const Page& page, const Palette& palette, DisplayMode) {
     if (renderer_ == nullptr) return;
+    const bool all = !haveFrame_ || palette != shownPalette_;
     std::array<std::uint32_t, 16> colours{};
     for (std::size_t a = 0; a < colours.size(); ++a) {
         const Rgb rgb = egaColourToRgb(palette[a]);
         colours[a] = (std::uint32_t{rgb.r} << 16) | (std::uint32_t{rgb.g} << 8) | rgb.b;
     }
-    for (std::size_t i = 0; i < frame_.size(); ++i) frame_[i] = colours[page.pixels[i] & 15];
+    constexpr auto width = static_cast<std::size_t>(kPageWidth_px);
+    for (std::size_t row = 0; row < changedRows_.size(); ++row) {
+        const auto begin = page.pixels.begin() + static_cast<std::ptrdiff_t>(row * width);
+        const auto shown = shownPixels_.begin() + static_cast<std::ptrdiff_t>(row * width);
+        if (!all && std::equal(begin, begin + kPageWidth_px, shown)) continue;
+        std::copy(begin, begin + kPageWidth_px, shown);
+        for (std::size_t x = 0; x < width; ++x) {
+            shownColours_[row * width + x] = colours[page.pixels[row * width + x] & 15];
+        }
+        changedRows_[row] = true;
+    }
+    shownPalette_ = palette;
     haveFrame_ = true;
-    SDL_UpdateTexture(page_, nullptr, frame_.data(), kPageWidth_px * 4);
     render();
+}
+
+// Makes picture_ a texture for a picture shown at width x height: that size, or, beyond the
+// renderer's largest texture, the largest 4:3 size it allows (the renderer then stretches it).
+bool SdlHost::preparePicture(int width_px, int height_px) {
+    const int shownWidth_px = width_px;
+    if (maxTextureWidth_px_ > 0 && maxTextureHeight_px_ > 0 &&
+        (width_px > maxTextureWidth_px_ || height_px > maxTextureHeight_px_)) {
+        const SDL_Rect fit = letterbox(std::min(width_px, maxTextureWidth_px_),
+                                       std::min(height_px, maxTextureHeight_px_));
+        width_px = fit.w;
+        height_px = fit.h;
+    }
+    if (picture_ != nullptr && width_px == scaler_.width_px() && height_px == scaler_.height_px())
+        return true;
+    destroyPicture();
+    picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 width_px, height_px);
+    if (picture_ == nullptr) return false;
+    SDL_SetTextureScaleMode(picture_,
+                            width_px == shownWidth_px ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    scaler_.resize(width_px, height_px);
+    uploadAll_ = true;
+    return true;
+}
+
+// Scales what changed on the page since the last time and uploads those rows.
+void SdlHost::uploadPicture() {
+    const std::vector<RowRange> ranges = scaler_.update(shownColours_, changedRows_);
+    std::fill(changedRows_.begin(), changedRows_.end(), false);
+    const int pitch_bytes = scaler_.width_px() * 4;
+    const std::uint32_t* pixels = scaler_.pixels().data();
+    if (uploadAll_) {
+        SDL_UpdateTexture(picture_, nullptr, pixels, pitch_bytes);
+        uploadAll_ = false;
+        return;
+    }
+    for (const RowRange& range : ranges) {
+        const SDL_Rect rows{0, range.begin, scaler_.width_px(), range.end - range.begin};
+        SDL_UpdateTexture(picture_, &rows,
+                          pixels + static_cast<std::size_t>(range.begin) * scaler_.width_px(),
+                          pitch_bytes);
+    }
 }
 
 void SdlHost::render() {
@@ -182,27 +230,24 @@ void SdlHost::render() {
     SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight);
     const SDL_Rect area = letterbox(outWidth, outHeight);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (haveFrame_ && area.w > 0 && area.h > 0) {
-        // Sharp-bilinear: whole factors first (nearest), the remaining fraction linearly.
-        const int factorX = std::max(1, area.w / kPageWidth_px);
-        const int factorY = std::max(1, area.h / kPageHeight_px);
-        if (factorX != enlargedFactorX_ || factorY != enlargedFactorY_) {
-            if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
-            enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888,
-                                          SDL_TEXTUREACCESS_TARGET, kPageWidth_px * factorX,
-                                          kPageHeight_px * factorY);
-            if (enlarged_ != nullptr) SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
-            enlargedFactorX_ = factorX;
-            enlargedFactorY_ = factorY;
+    if (haveFrame_ && area.w > 0 && area.h > 0 && preparePicture(area.w, area.h)) {
+        uploadPicture();
+        // Only the bars beside the picture are cleared: a software renderer pays for every
+        // pixel it touches.
+        const int right = area.x + area.w;
+        const int bottom = area.y + area.h;
+        const SDL_Rect bars[4] = {
+            {0, 0, area.x, outHeight},
+            {right, 0, outWidth - right, outHeight},
+            {area.x, 0, area.w, area.y},
+            {area.x, bottom, area.w, outHeight - bottom},
+        };
+        for (const SDL_Rect& bar : bars) {
+            if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
         }
-        if (enlarged_ != nullptr && SDL_SetRenderTarget(renderer_, enlarged_) == 0) {
-            SDL_RenderCopy(renderer_, page_, nullptr, nullptr);
-            SDL_SetRenderTarget(renderer_, nullptr);
-            SDL_RenderCopy(renderer_, enlarged_, nullptr, &area);
-        } else {
-            SDL_RenderCopy(renderer_, page_, nullptr, &area);  // no render targets: nearest only
-        }
+        SDL_RenderCopy(renderer_, picture_, nullptr, &area);
+    } else {
+        SDL_RenderClear(renderer_);
     }
     SDL_RenderPresent(renderer_);
 }
@@ -237,8 +282,7 @@ void SdlHost::handle(const SDL_Event& event) {
             render();
             break;
         case SDL_RENDER_DEVICE_RESET:
-            destroyTextures();
-            createTextures();
+            destroyPicture();  // the next render makes and fills a new one
             render();
             break;
         case SDL_KEYDOWN: {

@@ -1,8 +1,10 @@
 #pragma once
 // The window host on SDL2. The 640 x 350 page is shown on a 4:3 area (an EGA monitor showed its
 // pixels 1.3714 times as tall as wide), letterboxed in a resizable window, and kept crisp by
-// sharp-bilinear scaling: the page is first enlarged by whole factors with nearest sampling, and
-// only that picture is scaled linearly to the final size. Alt+Enter and F11 toggle full screen.
+// sharp-bilinear scaling (SharpScale.h). The scaling is done on the CPU into a texture of the
+// shown size, and only the rows that sample changed page rows are scaled and uploaded again, so
+// a clock tick costs a few rows, not a frame; the texture is drawn 1:1. Alt+Enter and F11 toggle
+// full screen.
 // Keys: typed characters from text input, mapped to code page 437; Enter, Backspace, Escape and
 // Tab as their control characters; function and cursor keys as character 0 and the PC scan code.
 // Only this file pair knows SDL.
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "platform/Host.h"
+#include "platform/SharpScale.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -44,17 +47,23 @@ private:
     void handle(const SDL_Event& event);
     void pumpEvents();
     void render();
-    void createTextures();
-    void destroyTextures();
+    bool preparePicture(int width_px, int height_px);
+    void uploadPicture();
+    void destroyPicture();
     void toggleFullscreen();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* page_ = nullptr;      // 640 x 350, nearest sampling
-    SDL_Texture* enlarged_ = nullptr;  // the page times whole factors, linear sampling
-    int enlargedFactorX_ = 0;
-    int enlargedFactorY_ = 0;
-    std::vector<std::uint32_t> frame_;  // the last picture presented, XRGB8888
+    int maxTextureWidth_px_ = 0;  // 0: no limit known
+    int maxTextureHeight_px_ = 0;
+    SDL_Texture* picture_ = nullptr;  // the scaled page; its size is the scaler's
+    bool uploadAll_ = false;          // picture_ is new: its content is undefined
+    SharpScaler scaler_{kPageWidth_px, kPageHeight_px};
+    // The page last presented: its attributes, palette and colours (XRGB8888).
+    std::vector<Attribute> shownPixels_;
+    Palette shownPalette_{};
+    std::vector<std::uint32_t> shownColours_;
+    std::vector<bool> changedRows_;  // page rows changed since the picture was last brought up
     bool haveFrame_ = false;
     bool closed_ = false;
     std::deque<std::string> keys_;
