@@ -102,8 +102,8 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& args) {
         } else {
             throw UsageError("unknown option '" + std::string(args[i]) + "'");
         }
-        if (inlineValue && (arg == "--help" || arg == "-h" || arg == "--version" ||
-                            arg == "--headless")) {
+        if (inlineValue &&
+            (arg == "--help" || arg == "-h" || arg == "--version" || arg == "--headless")) {
             throw UsageError(std::string(arg) + " takes no value");
         }
     }

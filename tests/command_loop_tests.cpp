@@ -69,7 +69,7 @@ TEST(CommandLoop, SteppingKeysTakeTheTimeOverAndCarry) {
         double hour, minute;
     };
     const Case cases[] = {
-        {"M", 21, 1}, {"m", 20, 59}, {"T", 21, 10}, {"t", 20, 50},
+        {"M", 21, 1}, {"m", 20, 59}, {"T", 21, 10},    {"t", 20, 50},
         {"H", 22, 0}, {"h", 20, 0},  {"MMmT", 21, 11},
     };
     for (const Case& c : cases) {

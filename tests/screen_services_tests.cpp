@@ -38,8 +38,8 @@ TEST(ScreenText, CharacterPaintsExactlyItsCell) {
         int inkOutside = 0;
         for (int y = 0; y < kPageHeight_px; ++y)
             for (int x = 0; x < kPageWidth_px; ++x) {
-                const bool inCell = x >= 16 && x < 24 && y >= grid.cell_height_px &&
-                                    y < 2 * grid.cell_height_px;
+                const bool inCell =
+                    x >= 16 && x < 24 && y >= grid.cell_height_px && y < 2 * grid.cell_height_px;
                 if (!inCell && page.at(x, y) != 0) ++inkOutside;
             }
         EXPECT_EQ(inkOutside, 0) << grid.rows << " rows";

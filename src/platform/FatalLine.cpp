@@ -15,8 +15,8 @@ std::string utf8ToCp437(std::string_view utf8) {
             cp437 += '?';
             continue;
         }
-        const int code = *codepoint < 0x80 ? static_cast<int>(*codepoint)
-                                           : unicodeToCp437(*codepoint);
+        const int code =
+            *codepoint < 0x80 ? static_cast<int>(*codepoint) : unicodeToCp437(*codepoint);
         cp437 += code > 0 ? static_cast<char>(code) : '?';
     }
     return cp437;

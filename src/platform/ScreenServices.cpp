@@ -346,9 +346,9 @@ void ScreenServices::openForReading(std::string_view name, LineEnds lineEnds) {
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        throw FatalError(errno == EACCES || errno == EPERM ? fatal::kAccessDenied
-                                                           : fatal::kDeviceIoError,
-                         fileName_);
+        throw FatalError(
+            errno == EACCES || errno == EPERM ? fatal::kAccessDenied : fatal::kDeviceIoError,
+            fileName_);
     }
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad()) throw FatalError(fatal::kDeviceIoError, fileName_);

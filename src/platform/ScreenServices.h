@@ -38,7 +38,7 @@ public:
 
     // Screen set-up.
     void setGraphicsMode(int drawPage, int shownPage);
-    void setTextMode();  // plain 80 x 25 text display, cleared, cursor at row 1, column 1
+    void setTextMode();          // plain 80 x 25 text display, cleared, cursor at row 1, column 1
     void setTextRows(int rows);  // 43 or 25; a change clears the drawing page, cursor home
     void clearScreen();          // drawing page to attribute 0, cursor home
     void setPalette(int attribute, int egaColour);

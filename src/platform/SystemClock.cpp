@@ -16,7 +16,8 @@ LocalTime systemLocalTime() {
     time.hour = local.tm_hour;
     time.minute = local.tm_min;
     // A leap second (tm_sec 60) is shown as the last instant of its minute.
-    time.second = local.tm_sec >= 60 ? 59.99 : local.tm_sec + static_cast<double>(now.tv_nsec) / 1e9;
+    time.second =
+        local.tm_sec >= 60 ? 59.99 : local.tm_sec + static_cast<double>(now.tv_nsec) / 1e9;
     return time;
 }
 

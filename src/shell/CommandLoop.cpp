@@ -98,8 +98,8 @@ PassEnd dispatch(Program& program) {
         double amount;
     };
     const Step steps[] = {
-        {"M", &s.localMinute, 1}, {"m", &s.localMinute, -1}, {"T", &s.localMinute, 10},
-        {"t", &s.localMinute, -10}, {"H", &s.localHour, 1},  {"h", &s.localHour, -1},
+        {"M", &s.localMinute, 1},   {"m", &s.localMinute, -1}, {"T", &s.localMinute, 10},
+        {"t", &s.localMinute, -10}, {"H", &s.localHour, 1},    {"h", &s.localHour, -1},
     };
     for (const Step& step : steps) {
         if (s.keyText == step.key) {

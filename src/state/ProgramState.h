@@ -21,7 +21,8 @@ struct FeatureTable {
     BoundedArray<std::string, 0, kTableRows> updated;
 };
 
-// One row per impact site of a comet fragment; row 1 is the first impact. Times are UT in July 1994.
+// One row per impact site of a comet fragment; row 1 is the first impact. Times are UT in July
+// 1994.
 struct ImpactTable {
     BoundedArray<std::string, 0, kTableRows> fragment;
     BoundedArray<double, 0, kTableRows> day;

@@ -31,8 +31,6 @@ std::string TempDir::readFile(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool TempDir::exists(std::string_view name) const {
-    return std::filesystem::exists(path_ / name);
-}
+bool TempDir::exists(std::string_view name) const { return std::filesystem::exists(path_ / name); }
 
 }  // namespace velorin::test

@@ -103,7 +103,8 @@ HeadlessResult runHeadless(const HeadlessOptions& options) {
         if (!options.screenshot.empty()) {
             writePagePng(inside(options.directory, options.screenshot), shown, screen.palette());
         }
-        if (!options.text.empty()) writeTextDumpFile(inside(options.directory, options.text), shown);
+        if (!options.text.empty())
+            writeTextDumpFile(inside(options.directory, options.text), shown);
     } catch (const OutputFileError& error) {
         if (result.error.empty()) result.error = error.what();
         result.exitStatus = 1;

@@ -16,23 +16,23 @@
 namespace velorin {
 
 struct HeadlessOptions {
-    std::string keys;                   // the key script (escapes and {tokens})
-    std::optional<LocalTime> clock;     // fixed local time; nothing: the host's clock
-    std::filesystem::path screenshot;   // written at the end when not empty
-    std::filesystem::path text;         // written at the end when not empty
+    std::string keys;                       // the key script (escapes and {tokens})
+    std::optional<LocalTime> clock;         // fixed local time; nothing: the host's clock
+    std::filesystem::path screenshot;       // written at the end when not empty
+    std::filesystem::path text;             // written at the end when not empty
     std::filesystem::path directory = ".";  // where the program's files are; relative
                                             // screenshot, text, {shot} and {text} paths too
 };
 
 struct HeadlessResult {
-    int exitStatus = 0;       // 0, or 1 after a fatal error
-    std::string error;        // the fatal error line (or the output file that could not be
-                              // written, also status 1); empty when none
-    Page shown;               // the displayed page at the end
+    int exitStatus = 0;  // 0, or 1 after a fatal error
+    std::string error;   // the fatal error line (or the output file that could not be
+                         // written, also status 1); empty when none
+    Page shown;          // the displayed page at the end
     Palette palette = kDefaultPalette;
     DisplayMode mode = DisplayMode::Graphics;
-    std::string textDump;     // textDump(shown)
-    ProgramState state;       // the state at the end
+    std::string textDump;  // textDump(shown)
+    ProgramState state;    // the state at the end
 };
 
 // Runs until the program ends or wants a key the script does not have, then writes the

@@ -17,10 +17,9 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"F1", 59},   {"F2", 60},    {"F3", 61},   {"F4", 62},   {"F5", 63},   {"F6", 64},
-    {"F7", 65},   {"F8", 66},    {"F9", 67},   {"F10", 68},  {"Home", 71}, {"Up", 72},
-    {"PgUp", 73}, {"Left", 75},  {"Right", 77}, {"End", 79}, {"Down", 80}, {"PgDn", 81},
-    {"Ins", 82},  {"Del", 83},
+    {"F1", 59},    {"F2", 60},  {"F3", 61},   {"F4", 62},   {"F5", 63},  {"F6", 64},   {"F7", 65},
+    {"F8", 66},    {"F9", 67},  {"F10", 68},  {"Home", 71}, {"Up", 72},  {"PgUp", 73}, {"Left", 75},
+    {"Right", 77}, {"End", 79}, {"Down", 80}, {"PgDn", 81}, {"Ins", 82}, {"Del", 83},
 };
 
 [[noreturn]] void refuse(const std::string& what, std::size_t index) {
@@ -73,9 +72,9 @@ ScriptEvent parseToken(std::string_view body, std::size_t open) {
         if (argument.empty() || argument.find_first_not_of("0123456789") != std::string::npos ||
             error != std::errc{} || end != argument.data() + argument.size() ||
             polls > kMaxIdlePolls) {
-            refuse("{idle N} needs a whole number of polls from 0 to " +
-                       std::to_string(kMaxIdlePolls),
-                   open);
+            refuse(
+                "{idle N} needs a whole number of polls from 0 to " + std::to_string(kMaxIdlePolls),
+                open);
         }
         event.kind = ScriptEvent::Kind::Idle;
         event.polls = polls;
@@ -116,13 +115,26 @@ std::vector<ScriptEvent> parseKeyScript(std::string_view script) {
             char key = 0;
             switch (escaped) {
                 case 'r':
-                case 'n': key = 13; break;
-                case 'b': key = 8; break;
-                case 'e': key = 27; break;
-                case 't': key = 9; break;
-                case '\\': key = '\\'; break;
-                case '{': key = '{'; break;
-                default: refuse(std::string("unknown escape \\") + escaped, start);
+                case 'n':
+                    key = 13;
+                    break;
+                case 'b':
+                    key = 8;
+                    break;
+                case 'e':
+                    key = 27;
+                    break;
+                case 't':
+                    key = 9;
+                    break;
+                case '\\':
+                    key = '\\';
+                    break;
+                case '{':
+                    key = '{';
+                    break;
+                default:
+                    refuse(std::string("unknown escape \\") + escaped, start);
             }
             events.push_back(keyEvent(std::string(1, key)));
             pos += 2;

@@ -20,15 +20,15 @@ struct ScriptEvent {
         Text,  // the displayed page's text cells are written to `file`; that poll finds no key
     };
     Kind kind = Kind::Key;
-    std::string key;     // Key: one CP437 character, or character 0 and a scan code
-    long long polls = 0; // Idle
-    double seconds = 0;  // Wait
-    std::string file;    // Shot, Text
+    std::string key;      // Key: one CP437 character, or character 0 and a scan code
+    long long polls = 0;  // Idle
+    double seconds = 0;   // Wait
+    std::string file;     // Shot, Text
 
     friend bool operator==(const ScriptEvent&, const ScriptEvent&) = default;
 };
 
-inline constexpr double kMaxWait_s = 1e9;          // about 31 years
+inline constexpr double kMaxWait_s = 1e9;  // about 31 years
 inline constexpr long long kMaxIdlePolls = 1'000'000'000;
 
 // Throws std::invalid_argument naming the 1-based byte position of the first fault.

@@ -31,45 +31,81 @@ std::string scanCodeKey(int scanCode) { return std::string{'\0', static_cast<cha
 std::optional<std::string> keyDownText(const SDL_Keysym& key) {
     switch (key.sym) {
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return std::string("\r");
-        case SDLK_BACKSPACE: return std::string("\b");
-        case SDLK_ESCAPE: return std::string("\x1b");
-        case SDLK_TAB: return std::string("\t");
-        case SDLK_F1: return scanCodeKey(59);
-        case SDLK_F2: return scanCodeKey(60);
-        case SDLK_F3: return scanCodeKey(61);
-        case SDLK_F4: return scanCodeKey(62);
-        case SDLK_F5: return scanCodeKey(63);
-        case SDLK_F6: return scanCodeKey(64);
-        case SDLK_F7: return scanCodeKey(65);
-        case SDLK_F8: return scanCodeKey(66);
-        case SDLK_F9: return scanCodeKey(67);
-        case SDLK_F10: return scanCodeKey(68);
-        case SDLK_HOME: return scanCodeKey(71);
-        case SDLK_UP: return scanCodeKey(72);
-        case SDLK_PAGEUP: return scanCodeKey(73);
-        case SDLK_LEFT: return scanCodeKey(75);
-        case SDLK_RIGHT: return scanCodeKey(77);
-        case SDLK_END: return scanCodeKey(79);
-        case SDLK_DOWN: return scanCodeKey(80);
-        case SDLK_PAGEDOWN: return scanCodeKey(81);
-        case SDLK_INSERT: return scanCodeKey(82);
-        case SDLK_DELETE: return scanCodeKey(83);
-        default: break;
+        case SDLK_KP_ENTER:
+            return std::string("\r");
+        case SDLK_BACKSPACE:
+            return std::string("\b");
+        case SDLK_ESCAPE:
+            return std::string("\x1b");
+        case SDLK_TAB:
+            return std::string("\t");
+        case SDLK_F1:
+            return scanCodeKey(59);
+        case SDLK_F2:
+            return scanCodeKey(60);
+        case SDLK_F3:
+            return scanCodeKey(61);
+        case SDLK_F4:
+            return scanCodeKey(62);
+        case SDLK_F5:
+            return scanCodeKey(63);
+        case SDLK_F6:
+            return scanCodeKey(64);
+        case SDLK_F7:
+            return scanCodeKey(65);
+        case SDLK_F8:
+            return scanCodeKey(66);
+        case SDLK_F9:
+            return scanCodeKey(67);
+        case SDLK_F10:
+            return scanCodeKey(68);
+        case SDLK_HOME:
+            return scanCodeKey(71);
+        case SDLK_UP:
+            return scanCodeKey(72);
+        case SDLK_PAGEUP:
+            return scanCodeKey(73);
+        case SDLK_LEFT:
+            return scanCodeKey(75);
+        case SDLK_RIGHT:
+            return scanCodeKey(77);
+        case SDLK_END:
+            return scanCodeKey(79);
+        case SDLK_DOWN:
+            return scanCodeKey(80);
+        case SDLK_PAGEDOWN:
+            return scanCodeKey(81);
+        case SDLK_INSERT:
+            return scanCodeKey(82);
+        case SDLK_DELETE:
+            return scanCodeKey(83);
+        default:
+            break;
     }
     if ((key.mod & KMOD_NUM) != 0) return std::nullopt;  // the keypad types digits instead
     switch (key.sym) {
-        case SDLK_KP_7: return scanCodeKey(71);
-        case SDLK_KP_8: return scanCodeKey(72);
-        case SDLK_KP_9: return scanCodeKey(73);
-        case SDLK_KP_4: return scanCodeKey(75);
-        case SDLK_KP_6: return scanCodeKey(77);
-        case SDLK_KP_1: return scanCodeKey(79);
-        case SDLK_KP_2: return scanCodeKey(80);
-        case SDLK_KP_3: return scanCodeKey(81);
-        case SDLK_KP_0: return scanCodeKey(82);
-        case SDLK_KP_PERIOD: return scanCodeKey(83);
-        default: return std::nullopt;
+        case SDLK_KP_7:
+            return scanCodeKey(71);
+        case SDLK_KP_8:
+            return scanCodeKey(72);
+        case SDLK_KP_9:
+            return scanCodeKey(73);
+        case SDLK_KP_4:
+            return scanCodeKey(75);
+        case SDLK_KP_6:
+            return scanCodeKey(77);
+        case SDLK_KP_1:
+            return scanCodeKey(79);
+        case SDLK_KP_2:
+            return scanCodeKey(80);
+        case SDLK_KP_3:
+            return scanCodeKey(81);
+        case SDLK_KP_0:
+            return scanCodeKey(82);
+        case SDLK_KP_PERIOD:
+            return scanCodeKey(83);
+        default:
+            return std::nullopt;
     }
 }
 
@@ -95,8 +131,8 @@ void defaultWindowSize(int& width_px, int& height_px) {
     const int roomWidth = usable.w;
     const int roomHeight = usable.h - kWindowDecoration_px;
     if (roomWidth >= kDefaultWidth_px && roomHeight >= kDefaultHeight_px) return;
-    const SDL_Rect fit = letterbox(std::max(roomWidth, kMinimumWidth_px),
-                                   std::max(roomHeight, kMinimumHeight_px));
+    const SDL_Rect fit =
+        letterbox(std::max(roomWidth, kMinimumWidth_px), std::max(roomHeight, kMinimumHeight_px));
     width_px = fit.w;
     height_px = fit.h;
 }
@@ -287,8 +323,8 @@ void SdlHost::handle(const SDL_Event& event) {
             break;
         case SDL_KEYDOWN: {
             const SDL_Keysym& key = event.key.keysym;
-            const bool altEnter = (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) &&
-                                  (key.mod & KMOD_ALT) != 0;
+            const bool altEnter =
+                (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0;
             if (altEnter || key.sym == SDLK_F11) {
                 if (event.key.repeat == 0) toggleFullscreen();
                 break;
@@ -302,8 +338,8 @@ void SdlHost::handle(const SDL_Event& event) {
             while (pos < text.size()) {
                 const std::optional<char32_t> codepoint = decodeUtf8(text, pos);
                 if (!codepoint) break;
-                const int code = *codepoint < 0x80 ? static_cast<int>(*codepoint)
-                                                   : unicodeToCp437(*codepoint);
+                const int code =
+                    *codepoint < 0x80 ? static_cast<int>(*codepoint) : unicodeToCp437(*codepoint);
                 if (code >= 32) keys_.emplace_back(1, static_cast<char>(code));
             }
             break;
