@@ -83,20 +83,29 @@ TEST(Mask, ProgramExamples) {
     });
 }
 
-TEST(Mask, RoundingIsHalfAwayFromZeroOnTheExactValue) {
+TEST(Mask, RoundingIsHalfAwayFromZeroOnTheShortestDecimalForm) {
     expectMasks({
         {"#.##", {0.125}, "0.13"},   // exactly half
         {"#.##", {-0.125}, "-.13"},  // exactly half, negative; no room for the 0
+        {"##.##", {-0.125}, "-0.13"},
         {"#.#", {0.25}, "0.3"},
         {"##.#", {-0.25}, "-0.3"},
         {"##", {2.5}, " 3"},
         {"##", {-2.5}, "-3"},
         {"##", {2.4999999999999996}, " 2"},
-        {"#.##", {1.005}, "1.00"},   // the double is 1.00499999999999989...
-        {"#.##", {0.995}, "0.99"},   // the double is 0.99499999999999999555...
+        {"#.##", {1.005}, "1.01"},  // a tie as typed, though the double is 1.00499999999999989...
+        {"#.##", {0.995}, "1.00"},  // likewise: the double is 0.99499999999999999555...
+        {"##.##", {-0.995}, "-1.00"},  // the same tie away from zero on the negative side
+        {"#.##", {2.675}, "2.68"},
+        {"##.#", {44.15}, "44.2"},
+        {"###.##", {359.995}, "360.00"},
         {"#.##", {0.9951}, "1.00"},  // the carry reaches the integer part
         {"###.##", {359.999}, "360.00"},
-        {"#.####################", {0.1}, "0.10000000000000000555"},
+        {"#.##", {3.14159}, "3.14"},
+        {"#.##", {0.994999}, "0.99"},
+        {"#.####################", {0.1}, "0.10000000000000000000"},
+        {"###", {2.5e-7}, "  0"},
+        {"#.##", {std::numeric_limits<double>::denorm_min()}, "0.00"},
     });
 }
 
@@ -120,6 +129,7 @@ TEST(Mask, WidthSignAndLeadingZero) {
         {"#", {-0.4}, "0"},
         {"##.", {5.0}, " 5."},
         {"##", {1e20}, "%100000000000000000000"},
+        {"##", {1e23}, "%100000000000000000000000"},  // the double is 99999999999999991611392
         {"####", {std::numeric_limits<double>::quiet_NaN()}, "%NaN"},
         {"####", {-std::numeric_limits<double>::infinity()}, "%-Inf"},
     });

@@ -1,9 +1,9 @@
 #include "platform/NumberFormat.h"
 
-// Plain numbers come from the shortest round-trip digits of std::to_chars, capped at 16
-// significant digits. Masked numbers are rounded on the exact decimal expansion of the double
-// (std::to_chars in fixed form with enough digits to be exact), so a value is rounded once, half
-// away from zero, and never through an intermediate shorter form.
+// Both forms start from the shortest round-trip digits of std::to_chars. Plain numbers cap them at
+// 16 significant digits. Masked numbers round that digit string half away from zero, so a value
+// is rounded as it reads (0.995 is a tie and gives 1.00), not on the binary value behind it
+// (0.99499999999999999555...).
 
 #include <algorithm>
 #include <charconv>
@@ -21,8 +21,6 @@ constexpr int kMaxPlainDigits = 16;
 // Decimal exponents outside [kMinPlainExponent, kMaxPlainExponent] print in exponent form.
 constexpr int kMinPlainExponent = -17;
 constexpr int kMaxPlainExponent = 15;
-// The longest exact fractional expansion of a double (the smallest subnormal, 2^-1074).
-constexpr int kMaxExactFractionDigits = 1074;
 constexpr const char* kTypeMismatch = "Typen unverträglich";
 
 // A positive finite value as significant digits d1 d2 ... (no trailing zeros) times
@@ -131,22 +129,20 @@ bool maskHasField(std::string_view mask) {
     return false;
 }
 
-// The digits of |value| rounded half away from zero to `decimals` places, without the point:
+// The digits of `magnitude` rounded half away from zero to `decimals` places, without the point:
 // the last `decimals` characters are the fraction.
 std::string roundedDigits(double magnitude, int decimals) {
-    int exponent2 = 0;
-    std::frexp(magnitude, &exponent2);
-    // A double is m * 2^(exponent2 - 53) with an integer m, so this many fraction digits are exact.
-    const int exactDigits = std::min(std::max(0, 53 - exponent2), kMaxExactFractionDigits);
-    const int precision = std::max(decimals + 1, exactDigits);
-    std::string text(static_cast<std::size_t>(precision) + 400, '\0');
-    const std::to_chars_result result = std::to_chars(
-        text.data(), text.data() + text.size(), magnitude, std::chars_format::fixed, precision);
-    text.resize(static_cast<std::size_t>(result.ptr - text.data()));
-
-    const std::size_t point = text.find('.');
-    std::string digits = text.substr(0, point) + text.substr(point + 1, decimals);
-    const bool roundUp = text[point + 1 + static_cast<std::size_t>(decimals)] >= '5';
+    const Decimal decimal = scientificDigits(magnitude, std::nullopt);
+    // The value's digits with `integerDigits` of them before the point.
+    const bool belowOne = decimal.exponent < 0;
+    std::string digits =
+        belowOne ? std::string(static_cast<std::size_t>(-decimal.exponent), '0') + decimal.digits
+                 : decimal.digits;
+    const std::size_t integerDigits = belowOne ? 1 : static_cast<std::size_t>(decimal.exponent) + 1;
+    const std::size_t kept = integerDigits + static_cast<std::size_t>(decimals);
+    digits.resize(std::max(digits.size(), kept + 1), '0');
+    const bool roundUp = digits[kept] >= '5';
+    digits.resize(kept);
     if (roundUp) {
         std::size_t i = digits.size();
         while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';

@@ -21,7 +21,8 @@ using FieldItem = std::variant<double, std::string>;
 
 // Numeric fields (runs of '#' with at most one '.', also opening at a '.' before a '#'), '!' (first
 // character), '&' (whole text) and backslash fields (n spaces between two backslashes: n + 2
-// characters). Numbers are rounded half away from zero on their exact value; one too wide for its
+// characters). Numbers are rounded half away from zero on their shortest decimal form (the fewest
+// digits that read back as the same double, so 0.995 gives "1.00" in "#.##"); one too wide for its
 // field is printed whole after a '%'. Printing stops at the next field once the items run out; the
 // mask restarts while items remain. Throws FatalError "Typen unverträglich" when an item's kind
 // does not match its field, and "Unzulässiger Funktionsaufruf" when items are given to a mask
