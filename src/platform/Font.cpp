@@ -12,10 +12,13 @@
 #include <cassert>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
 #include "platform/FatalError.h"
+#include "platform/Utf8.h"
 
 namespace velorin {
 
@@ -91,32 +94,6 @@ std::uint32_t littleEndian32(const std::uint8_t* p) {
            std::uint32_t{p[3]} << 24;
 }
 
-// Decodes one UTF-8 sequence at `p` (before `end`); advances `p`. Returns 0xFFFFFFFF on a
-// malformed sequence, after skipping one byte.
-char32_t decodeUtf8(const std::uint8_t*& p, const std::uint8_t* end) {
-    const std::uint8_t lead = *p++;
-    int extra = 0;
-    char32_t value = 0;
-    if (lead < 0x80) return lead;
-    if ((lead & 0xE0) == 0xC0) {
-        extra = 1;
-        value = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2;
-        value = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3;
-        value = lead & 0x07;
-    } else {
-        return 0xFFFFFFFF;
-    }
-    for (int i = 0; i < extra; ++i) {
-        if (p == end || (*p & 0xC0) != 0x80) return 0xFFFFFFFF;
-        value = value << 6 | (*p++ & 0x3F);
-    }
-    return value;
-}
-
 struct ParsedFont {
     int height_px = 0;
     int glyph_count = 0;
@@ -174,22 +151,26 @@ ParsedFont parsePsf2(const std::filesystem::path& path, const std::vector<std::u
     if (bytes.size() < tableStart) badFont(path, "truncated PSF font");
     font.glyphs = bytes.data() + headerSize;
     if ((flags & 0x01) == 0) badFont(path, "PSF font without a Unicode table");
-    const std::uint8_t* p = bytes.data() + tableStart;
-    const std::uint8_t* end = bytes.data() + bytes.size();
-    for (int glyph = 0; glyph < font.glyph_count && p < end; ++glyph) {
+    // Each glyph's entry: UTF-8 code points, then sequences each opened by 0xFE, ended by 0xFF.
+    const std::string_view table(reinterpret_cast<const char*>(bytes.data()) + tableStart,
+                                 bytes.size() - tableStart);
+    std::size_t pos = 0;
+    for (int glyph = 0; glyph < font.glyph_count && pos < table.size(); ++glyph) {
         bool inSequence = false;
-        while (p < end) {
-            if (*p == 0xFF) {
-                ++p;
-                break;
-            }
-            if (*p == 0xFE) {
+        while (pos < table.size()) {
+            const auto byte = static_cast<std::uint8_t>(table[pos]);
+            if (byte == 0xFF || byte == 0xFE) {
+                ++pos;
+                if (byte == 0xFF) break;
                 inSequence = true;
-                ++p;
                 continue;
             }
-            const char32_t codepoint = decodeUtf8(p, end);
-            if (!inSequence && codepoint != 0xFFFFFFFF) font.glyph_of.emplace(codepoint, glyph);
+            const std::optional<char32_t> codepoint = decodeUtf8(table, pos);
+            if (!codepoint) {
+                ++pos;
+            } else if (!inSequence) {
+                font.glyph_of.emplace(*codepoint, glyph);
+            }
         }
     }
     return font;

@@ -21,7 +21,6 @@ namespace {
 constexpr int kIdleWait_ms = 50;  // a key ends the wait at once
 constexpr std::size_t kMaxEntryLength = 255;
 constexpr std::uintmax_t kMaxFileSize_bytes = 64u << 20;
-constexpr const char* kCorrectTheEntry = "Korrigieren Sie die Eingabe";
 
 [[noreturn]] void illegalCall() { throw FatalError(fatal::kIllegalFunctionCall); }
 

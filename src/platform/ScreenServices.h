@@ -23,6 +23,9 @@ namespace velorin {
 
 enum class NewLine { No, Yes };
 
+// The refusal of an entry that is not accepted, printed on the row below it.
+inline constexpr const char* kCorrectTheEntry = "Korrigieren Sie die Eingabe";
+
 struct ClockTexts {
     std::string date;  // "MM-DD-YYYY"
     std::string time;  // "HH:MM:SS", seconds rounded to the nearest second (24:00:00 can occur)

@@ -15,7 +15,6 @@ namespace velorin {
 namespace {
 
 constexpr const char* kSettingsFile = "velorin5.cfg";
-constexpr const char* kCorrectTheEntry = "Korrigieren Sie die Eingabe";
 
 struct TitleLine {
     int leadingSpaces;
