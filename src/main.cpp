@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/Subcommands.h"
 #include "platform/FatalError.h"
 #include "platform/FatalLine.h"
 #include "platform/Font.h"
@@ -171,6 +172,9 @@ int runWindow() {
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "cm") return runCmCommand({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "transits")
+        return runTransitsCommand({args.begin() + 1, args.end()});
     CommandLine line;
     try {
         line = parseCommandLine(args);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "state/BoundedArray.h"
+#include "state/FeatureTrack.h"
 
 namespace velorin {
 
@@ -64,6 +65,7 @@ struct ProgramState {
     ImpactTable impactTable;
     double featureCount = 0;
     double impactCount = 0;
+    FeatureTracks featureTracks;  // from the optional tracks file; empty without it
 
     BoundedArray<double, -1, 1000> longitudeAngleTable;
     BoundedArray<double, -1, 500> latitudeAngleTable;
