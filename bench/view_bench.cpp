@@ -9,8 +9,7 @@
 #include "shell/CommandLoop.h"
 #include "shell/DataFile.h"
 #include "shell/Program.h"
-#include "time/Clock.h"
-#include "time/Ephemeris.h"
+#include "shell/TimeState.h"
 #include "view/View.h"
 
 namespace velorin {

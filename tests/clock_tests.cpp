@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "platform/ScreenServices.h"
+#include "shell/TimeState.h"
 #include "support/FakeHost.h"
 #include "time/Calendar.h"
-#include "time/Clock.h"
 
 namespace velorin {
 namespace {

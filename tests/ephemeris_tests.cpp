@@ -11,9 +11,9 @@
 #include <string>
 
 #include "platform/ScreenServices.h"
+#include "shell/TimeState.h"
 #include "support/FakeHost.h"
 #include "time/CentralMeridian.h"
-#include "time/Ephemeris.h"
 
 namespace velorin {
 namespace {

@@ -31,8 +31,8 @@ TEST(Instant, KnownDatesAndTheirJulianDates) {
 TEST(Instant, FieldsRoundTripAcrossDaysAndCenturies) {
     for (double t = -4e9; t < 4e9; t += 86400 * 37.3 + 1234.5) {
         const UtcFields f = utcFieldsFromPosixSeconds(t);
-        const double back = posixSecondsFromUtc(static_cast<double>(f.year), f.month, f.day,
-                                                f.hour, f.minute, f.second);
+        const double back = posixSecondsFromUtc(static_cast<double>(f.year), f.month, f.day, f.hour,
+                                                f.minute, f.second);
         ASSERT_NEAR(back, t, 1e-6) << t;
         ASSERT_TRUE(f.second >= 0 && f.second < 60);
     }

@@ -12,9 +12,8 @@
 #include "screens/Status.h"
 #include "shell/DataFile.h"
 #include "shell/Settings.h"
-#include "time/Clock.h"
-#include "time/Ephemeris.h"
-#include "time/TimeCommands.h"
+#include "shell/TimeCommands.h"
+#include "shell/TimeState.h"
 #include "view/View.h"
 
 namespace velorin {

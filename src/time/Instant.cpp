@@ -69,7 +69,8 @@ double posixSecondsOf(const UtInstant& instant) {
 
 JulianDate julianDateOf(double posixSeconds) {
     const double days = std::floor(posixSeconds / kSecondsPerDay);
-    return {kJulianDateOfPosixEpoch + days, (posixSeconds - days * kSecondsPerDay) / kSecondsPerDay};
+    return {kJulianDateOfPosixEpoch + days,
+            (posixSeconds - days * kSecondsPerDay) / kSecondsPerDay};
 }
 
 }  // namespace velorin

@@ -1,9 +1,7 @@
-// Reading the clock into the local fields, and the carry over the state's time fields. The
-// arithmetic itself is in Calendar.h.
-
-#include "time/Clock.h"
+#include "shell/TimeState.h"
 
 #include "time/Calendar.h"
+#include "time/CentralMeridian.h"
 
 namespace velorin {
 
@@ -39,6 +37,15 @@ void normaliseTime(Program& program) {
     s.ephDay = t.ephemeris.day;
     s.ephHour = t.ephemeris.hour;
     s.ephMinute = t.ephemeris.minute;
+}
+
+void computeCentralMeridian(Program& program) {
+    ProgramState& s = program.state;
+    const CentralMeridianSteps k =
+        centralMeridianSteps({s.ephYear, s.ephMonth, s.ephDay, s.ephHour, s.ephMinute});
+    s.ephYear = k.year;
+    s.ephMonth = k.month;
+    s.cmLongitude = k.cmLongitude;
 }
 
 }  // namespace velorin

@@ -2,13 +2,12 @@
 // typed UT date and time, I jumps to the first impact. Each sets `manualTime`; the typed and the
 // impact times are UT and become local time with the offset before the carry derives UT again.
 
-#include "time/TimeCommands.h"
+#include "shell/TimeCommands.h"
 
 #include <initializer_list>
 #include <string>
 
-#include "time/Clock.h"
-#include "time/Ephemeris.h"
+#include "shell/TimeState.h"
 #include "view/View.h"
 
 namespace velorin {

@@ -1,11 +1,8 @@
-// The central-meridian ephemeris step by step (model and units in CentralMeridian.h), and the
-// routine that runs it on the state's ephemeris instant.
-
-#include "time/Ephemeris.h"
-
-#include <cmath>
+// The central-meridian ephemeris step by step (model and units in CentralMeridian.h).
 
 #include "time/CentralMeridian.h"
+
+#include <cmath>
 
 namespace velorin {
 
@@ -145,14 +142,4 @@ CentralMeridianSteps centralMeridianSteps(UtInstant instant) {
 double centralMeridianLongitude(UtInstant instant) {
     return centralMeridianSteps(instant).cmLongitude;
 }
-
-void computeCentralMeridian(Program& program) {
-    ProgramState& s = program.state;
-    const CentralMeridianSteps k =
-        centralMeridianSteps({s.ephYear, s.ephMonth, s.ephDay, s.ephHour, s.ephMinute});
-    s.ephYear = k.year;
-    s.ephMonth = k.month;
-    s.cmLongitude = k.cmLongitude;
-}
-
 }  // namespace velorin
