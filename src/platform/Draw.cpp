@@ -37,11 +37,24 @@ bool onPage(double x, double y) {
     return x >= 0 && x < kPageWidth_px && y >= 0 && y < kPageHeight_px;
 }
 
+// roundHalfEven as an integer, for values of magnitude below 2^52; without its branches, which
+// the curve's pixels, rounding up or down at random, would keep mispredicting.
+std::int64_t nearestInteger(double value) {
+    const double lower = std::floor(value);
+    const double fraction = value - lower;
+    const auto integer = static_cast<std::int64_t>(lower);
+    return integer + ((fraction > 0.5) | ((fraction == 0.5) & ((integer & 1) != 0)));
+}
+
 // Plots the pixel nearest to (x, y) when it lies on the page.
 void plotNearest(Page& page, double x, double y, Attribute colour) {
-    const double px = roundHalfEven(x);
-    const double py = roundHalfEven(y);
-    if (onPage(px, py)) page.set(static_cast<int>(px), static_cast<int>(py), colour);
+    // Outside these bounds (or undefined) no rounding lands on the page.
+    if (!(x > -1 && x < kPageWidth_px && y > -1 && y < kPageHeight_px)) return;
+    const std::int64_t px = nearestInteger(x);
+    const std::int64_t py = nearestInteger(y);
+    if (px >= 0 && px < kPageWidth_px && py >= 0 && py < kPageHeight_px) {
+        page.pixels[static_cast<std::size_t>(py * kPageWidth_px + px)] = colour;
+    }
 }
 
 // Pixels x0..x1 of row y (rounded pixel coordinates, in any order), clipped.
@@ -76,6 +89,10 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
 // The pixels nearest to the straight line between two pixels, one per step along the major axis,
 // both ends included. Measured from the left (or top) end and halves rounded towards +y (+x), so
 // the line is the same in either direction. Only the steps inside the page are taken.
+//
+// The minor coordinate of step `major` is y1 + floor((2 (major - x1) dy + dx) / (2 dx)). It is
+// divided out once at the first step; after that the numerator grows by 2 dy per step, and since
+// |dy| <= dx its remainder leaves [0, 2 dx) by at most one multiple of 2 dx per step.
 void steppedLine(Page& page, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
                  Attribute colour) {
     const bool xMajor = std::abs(x2 - x1) >= std::abs(y2 - y1);
@@ -92,12 +109,37 @@ void steppedLine(Page& page, std::int64_t x1, std::int64_t y1, std::int64_t x2, 
     const std::int64_t limit = xMajor ? kPageWidth_px - 1 : kPageHeight_px - 1;
     const std::int64_t first = std::max<std::int64_t>(x1, 0);
     const std::int64_t last = std::min<std::int64_t>(x2, limit);
-    for (std::int64_t major = first; major <= last; ++major) {
-        const std::int64_t minor = dx == 0 ? y1 : y1 + floorDiv(2 * (major - x1) * dy + dx, 2 * dx);
+    if (first > last) return;
+    Attribute* const pixels = page.pixels.data();
+    if (dy == 0) {
         if (xMajor) {
-            page.set(static_cast<int>(major), static_cast<int>(minor), colour);
-        } else if (minor >= 0 && minor < kPageWidth_px) {
-            page.set(static_cast<int>(minor), static_cast<int>(major), colour);
+            if (y1 < 0 || y1 >= kPageHeight_px) return;
+            std::fill(pixels + y1 * kPageWidth_px + first, pixels + y1 * kPageWidth_px + last + 1,
+                      colour);
+        } else {
+            if (y1 < 0 || y1 >= kPageWidth_px) return;
+            for (std::int64_t y = first; y <= last; ++y) pixels[y * kPageWidth_px + y1] = colour;
+        }
+        return;
+    }
+    const std::int64_t twoDx = 2 * dx;
+    const std::int64_t numerator = 2 * (first - x1) * dy + dx;
+    std::int64_t minor = y1 + floorDiv(numerator, twoDx);
+    std::int64_t remainder = numerator - (minor - y1) * twoDx;
+    const std::int64_t minorLimit = xMajor ? kPageHeight_px : kPageWidth_px;
+    for (std::int64_t major = first; major <= last; ++major) {
+        if (minor >= 0 && minor < minorLimit) {
+            const std::int64_t index =
+                xMajor ? minor * kPageWidth_px + major : major * kPageWidth_px + minor;
+            pixels[index] = colour;
+        }
+        remainder += 2 * dy;
+        if (remainder >= twoDx) {
+            remainder -= twoDx;
+            ++minor;
+        } else if (remainder < 0) {
+            remainder += twoDx;
+            --minor;
         }
     }
 }
@@ -215,21 +257,40 @@ public:
           colour_(colour),
           arc_(arc) {}
 
+    // Columns (and rows) at the same distance from the centre on either side share their curve
+    // height, so each such pair is sampled once and plotted four times. That takes exact
+    // arithmetic: a centre far beyond the page is sampled column by column.
     void trace() {
+        const bool exact = std::abs(cx_) < kExactLimit && std::abs(cy_) < kExactLimit;
         const double firstColumn = std::max(std::ceil(cx_ - a_), 0.0);
         const double lastColumn = std::min(std::floor(cx_ + a_), kPageWidth_px - 1.0);
         for (double x = firstColumn; x <= lastColumn; ++x) {
-            const double dy = b_ * unitHeight(x - cx_, a_);
-            point(x - cx_, dy);
-            point(x - cx_, -dy);
+            const double dx = x - cx_;
+            const double mirror = cx_ - dx;
+            const bool paired = exact && dx != 0 && mirror >= firstColumn && mirror <= lastColumn;
+            if (paired && dx < 0) continue;  // plotted with its mirror
+            const double dy = b_ * unitHeight(dx, a_);
+            point(dx, dy);
+            point(dx, -dy);
+            if (paired) {
+                point(-dx, dy);
+                point(-dx, -dy);
+            }
         }
         const double firstRow = std::max(std::ceil(cy_ - b_), 0.0);
         const double lastRow = std::min(std::floor(cy_ + b_), kPageHeight_px - 1.0);
         for (double y = firstRow; y <= lastRow; ++y) {
             const double up = cy_ - y;
+            const double mirror = cy_ + up;
+            const bool paired = exact && up != 0 && mirror >= firstRow && mirror <= lastRow;
+            if (paired && up > 0) continue;
             const double dx = a_ * unitHeight(up, b_);
             point(dx, up);
             point(-dx, up);
+            if (paired) {
+                point(dx, -up);
+                point(-dx, -up);
+            }
         }
     }
 
@@ -301,44 +362,55 @@ struct WalkScratch {
     }
 };
 
-// The last column of the run of open pixels (neither `border` nor stamped `visited`) that starts
-// at the open column `from` of one row. Runs are long, so it tests eight columns at a time.
+// How a walk tells the pixels it has reported: by stamps in the scratch mask, or, when every run
+// reported is at once painted in the border attribute, by that attribute alone.
+enum class Visited { Stamped, PaintedAsBorder };
+
+// The last column of the run of open pixels (neither `border` nor, when stamped, `visited`) that
+// starts at the open column `from` of one row. Runs are long, so it tests eight columns at a time.
+template <Visited kVisited>
 int lastOpenRightOf(const Attribute* row, const std::uint8_t* stamps, int from, Attribute border,
                     std::uint8_t visited) {
     constexpr std::uint64_t kOnes = 0x0101010101010101;
     constexpr std::uint64_t kHighs = 0x8080808080808080;
     auto hasZeroByte = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+    constexpr bool kStamped = kVisited == Visited::Stamped;
     const std::uint64_t borders = kOnes * border;
     const std::uint64_t stampsVisited = kOnes * visited;
     int x = from + 1;
     while (x + 8 <= kPageWidth_px) {
         std::uint64_t pixelWord = 0;
-        std::uint64_t stampWord = 0;
         std::memcpy(&pixelWord, row + x, 8);
-        std::memcpy(&stampWord, stamps + x, 8);
-        if (hasZeroByte(pixelWord ^ borders) || hasZeroByte(stampWord ^ stampsVisited)) break;
+        if (hasZeroByte(pixelWord ^ borders)) break;
+        if constexpr (kStamped) {
+            std::uint64_t stampWord = 0;
+            std::memcpy(&stampWord, stamps + x, 8);
+            if (hasZeroByte(stampWord ^ stampsVisited)) break;
+        }
         x += 8;
     }
-    while (x < kPageWidth_px && row[x] != border && stamps[x] != visited) ++x;
+    while (x < kPageWidth_px && row[x] != border && (!kStamped || stamps[x] != visited)) ++x;
     return x - 1;
 }
 
 // Calls `span(y, x0, x1)` once for every maximal run of pixels in one row of the region that is
 // 4-connected to the on-page start (x, y) through pixels whose attribute is not `border`. The
 // start must not be a border pixel. `span` may repaint the run it is given: the walk never
-// reads a pixel again once it has reported it.
+// reads a pixel again once it has reported it, except with Visited::PaintedAsBorder, where
+// `span` must paint the run in `border` and the walk reads that back.
 //
 // A scanline walk: each run found on a row sends the row beyond it on as a candidate in the same
 // direction, and sends back only the parts of the run that stick out past the range it was found
 // in (the rest of the row it came from is visited already).
-template <typename SpanFn>
+template <Visited kVisited, typename SpanFn>
 void walkRegion(const Page& page, int x, int y, Attribute border, SpanFn&& span) {
+    constexpr bool kStamped = kVisited == Visited::Stamped;
     thread_local WalkScratch scratch;
-    const std::uint8_t visited = scratch.nextGeneration();
+    const std::uint8_t visited = kStamped ? scratch.nextGeneration() : 0;
     const Attribute* const pixels = page.pixels.data();
     std::uint8_t* const stamps = scratch.stamps.data();
     auto open = [pixels, stamps, border, visited](int index) {
-        return pixels[index] != border && stamps[index] != visited;
+        return pixels[index] != border && (!kStamped || stamps[index] != visited);
     };
     auto& candidates = scratch.candidates;
     candidates.clear();
@@ -350,8 +422,8 @@ void walkRegion(const Page& page, int x, int y, Attribute border, SpanFn&& span)
         if (extendLeft) {
             while (left > 0 && open(base + left - 1)) --left;
         }
-        right = lastOpenRightOf(pixels + base, stamps + base, from, border, visited);
-        std::fill(stamps + base + left, stamps + base + right + 1, visited);
+        right = lastOpenRightOf<kVisited>(pixels + base, stamps + base, from, border, visited);
+        if constexpr (kStamped) std::fill(stamps + base + left, stamps + base + right + 1, visited);
         span(row, left, right);
     };
 
@@ -454,10 +526,15 @@ void floodFill(Page& page, float x, float y, Attribute paint, Attribute border) 
     const int sy = static_cast<int>(startY);
     if (page.at(sx, sy) == border) return;
     Attribute* pixels = page.pixels.data();
-    walkRegion(page, sx, sy, border, [pixels, paint](int row, int left, int right) {
+    auto paintRun = [pixels, paint](int row, int left, int right) {
         std::fill(pixels + row * kPageWidth_px + left, pixels + row * kPageWidth_px + right + 1,
                   paint);
-    });
+    };
+    if (paint == border) {
+        walkRegion<Visited::PaintedAsBorder>(page, sx, sy, border, paintRun);
+    } else {
+        walkRegion<Visited::Stamped>(page, sx, sy, border, paintRun);
+    }
 }
 
 }  // namespace velorin

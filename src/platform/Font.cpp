@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
 #include <memory>
@@ -176,6 +177,18 @@ ParsedFont parsePsf2(const std::filesystem::path& path, const std::vector<std::u
     return font;
 }
 
+// For each glyph row byte, the eight pixels it stands for as bytes in page order: 0xFF for ink
+// (the most significant bit is the leftmost pixel), 0 for the rest.
+constexpr std::array<std::uint64_t, 256> kInkBytes = [] {
+    std::array<std::uint64_t, 256> table{};
+    for (int bits = 0; bits < 256; ++bits) {
+        std::array<std::uint8_t, 8> bytes{};
+        for (int dx = 0; dx < 8; ++dx) bytes[dx] = (bits & (0x80 >> dx)) != 0 ? 0xFF : 0;
+        table[bits] = std::bit_cast<std::uint64_t>(bytes);
+    }
+    return table;
+}();
+
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -264,13 +277,32 @@ void drawGlyph(Page& page, const TextGrid& grid, int row, int column, std::uint8
                Attribute colour) {
     const Font& font = fontForCellHeight(grid.cell_height_px);
     const std::uint8_t* rows = font.glyph(cp437);
-    const int left = (column - 1) * grid.cell_width_px;
-    const int top = (row - 1) * grid.cell_height_px;
-    for (int dy = 0; dy < grid.cell_height_px; ++dy) {
-        const std::uint8_t bits = dy < font.height_px() ? rows[dy] : 0;
-        for (int dx = 0; dx < grid.cell_width_px; ++dx) {
-            const bool ink = dx < 8 && (bits & (0x80 >> dx)) != 0;
-            page.set(left + dx, top + dy, ink ? colour : Attribute{0});
+    const long long left = (column - 1LL) * grid.cell_width_px;
+    const long long top = (row - 1LL) * grid.cell_height_px;
+    const long long firstX = std::max(left, 0LL);
+    const long long lastX = std::min(left + grid.cell_width_px, 0LL + kPageWidth_px);
+    const long long firstY = std::max(top, 0LL);
+    const long long lastY = std::min(top + grid.cell_height_px, 0LL + kPageHeight_px);
+    if (firstX >= lastX || firstY >= lastY) return;
+    // Locals, as every store through the page's bytes could otherwise alias them.
+    const std::uint64_t ink = 0x0101010101010101 * colour;
+    const long long fontHeight = font.height_px();
+    Attribute* const pixels = page.pixels.data();
+    if (grid.cell_width_px == 8 && firstX == left && lastX == left + 8) {
+        for (long long y = firstY; y < lastY; ++y) {
+            const long long dy = y - top;
+            const std::uint64_t row = dy < fontHeight ? kInkBytes[rows[dy]] & ink : 0;
+            std::memcpy(pixels + y * kPageWidth_px + left, &row, 8);
+        }
+        return;
+    }
+    for (long long y = firstY; y < lastY; ++y) {
+        const long long dy = y - top;
+        const std::uint8_t bits = dy < fontHeight ? rows[dy] : 0;
+        for (long long x = firstX; x < lastX; ++x) {
+            const long long dx = x - left;
+            pixels[y * kPageWidth_px + x] =
+                dx < 8 && (bits & (0x80 >> dx)) != 0 ? colour : Attribute{0};
         }
     }
 }

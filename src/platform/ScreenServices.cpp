@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -115,6 +116,7 @@ void ScreenServices::setGraphicsMode(int drawPage, int shownPage) {
     checkPage(shownPage);
     if (mode_ == DisplayMode::Text) {
         for (Page& page : pages_) page.clear(grid_->rows);
+        blankFrom_px_.fill(0);
         mode_ = DisplayMode::Graphics;
         shownChanged_ = true;
     }
@@ -141,6 +143,7 @@ void ScreenServices::setTextRows(int rows) {
 
 void ScreenServices::clearScreen() {
     drawing().clear(grid_->rows);
+    blankFrom_px_[static_cast<std::size_t>(drawPage_)] = 0;
     row_ = 1;
     column_ = 1;
     touchDrawing();
@@ -196,6 +199,7 @@ void ScreenServices::putCharacter(std::uint8_t code) {
     drawGlyph(page, *grid_, row_, column_, code, static_cast<Attribute>(textColour_));
     page.cells[static_cast<std::size_t>((row_ - 1) * grid_->columns + (column_ - 1))] = code;
     ++column_;
+    wroteFrom(row_ * grid_->cell_height_px);
     touchDrawing();
 }
 
@@ -221,6 +225,7 @@ void ScreenServices::scrollUp() {
         std::copy(page.cells.begin() + columns, end, page.cells.begin());
         std::fill(end - columns, end, ' ');
     }
+    wroteFrom(kPageHeight_px);
     touchDrawing();
 }
 
@@ -232,6 +237,7 @@ void ScreenServices::drawLine(double x1, double y1, double x2, double y2, int co
     velorin::drawLine(drawing(), static_cast<float>(x1), static_cast<float>(y1),
                       static_cast<float>(x2), static_cast<float>(y2),
                       static_cast<Attribute>(colour), mode);
+    wroteFrom(kPageHeight_px);
     touchDrawing();
 }
 
@@ -241,6 +247,7 @@ void ScreenServices::drawCircle(double cx, double cy, double radius, int colour,
     velorin::drawCircle(drawing(), static_cast<float>(cx), static_cast<float>(cy),
                         static_cast<float>(radius), static_cast<Attribute>(colour), arc,
                         static_cast<float>(aspect));
+    wroteFrom(kPageHeight_px);
     touchDrawing();
 }
 
@@ -249,7 +256,33 @@ void ScreenServices::floodFill(double x, double y, int paint, int border) {
     checkAttribute(border);
     velorin::floodFill(drawing(), static_cast<float>(x), static_cast<float>(y),
                        static_cast<Attribute>(paint), static_cast<Attribute>(border));
+    wroteFrom(kPageHeight_px);
     touchDrawing();
+}
+
+bool ScreenServices::copyTextRows(const Page& layer, int firstRow) {
+    if (firstRow < 1 || firstRow > grid_->rows + 1) illegalCall();
+    Page& page = drawing();
+    const int top_px = (firstRow - 1) * grid_->cell_height_px;
+    int& blankFrom = blankFrom_px_[static_cast<std::size_t>(drawPage_)];
+    if (blankFrom > top_px || page.text_rows != grid_->rows || layer.text_rows != grid_->rows) {
+        return false;
+    }
+    const auto pixelsFrom = static_cast<std::ptrdiff_t>(top_px) * kPageWidth_px;
+    std::copy(layer.pixels.begin() + pixelsFrom, layer.pixels.end(),
+              page.pixels.begin() + pixelsFrom);
+    const auto cellsFrom = static_cast<std::ptrdiff_t>(firstRow - 1) * grid_->columns;
+    const auto cellsTo = static_cast<std::ptrdiff_t>(grid_->rows) * grid_->columns;
+    std::copy(layer.cells.begin() + cellsFrom, layer.cells.begin() + cellsTo,
+              page.cells.begin() + cellsFrom);
+    blankFrom = kPageHeight_px;
+    touchDrawing();
+    return true;
+}
+
+void ScreenServices::wroteFrom(int y) {
+    int& blankFrom = blankFrom_px_[static_cast<std::size_t>(drawPage_)];
+    blankFrom = std::max(blankFrom, y);
 }
 
 void ScreenServices::touchDrawing() {
