@@ -72,11 +72,15 @@ BENCHMARK_CAPTURE(BM_Line, vertical_350, 320, 0, 320, 349);
 BENCHMARK_CAPTURE(BM_Line, diagonal_640x350, 0, 0, 639, 349);
 BENCHMARK_CAPTURE(BM_Line, steep_clipped, 100, -400, 300, 800);
 
-// A closed ellipse the size of the Great Red Spot near the central meridian, and a white spot.
+// A closed ellipse the size of the Great Red Spot near the central meridian, and a white spot,
+// moved by a pixel each time, as in an animation (the same outline again in another colour, as a
+// spot is drawn, costs less).
 void BM_Ellipse(benchmark::State& state, float radius, float aspect) {
     Page page;
+    float x = 300;
     for (auto _ : state) {
-        drawCircle(page, 300, 250, radius, 4, std::nullopt, aspect);
+        drawCircle(page, x, 250, radius, 4, std::nullopt, aspect);
+        x = x == 300 ? 301 : 300;
         benchmark::DoNotOptimize(page.pixels.data());
     }
 }

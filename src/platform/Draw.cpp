@@ -37,23 +37,29 @@ bool onPage(double x, double y) {
     return x >= 0 && x < kPageWidth_px && y >= 0 && y < kPageHeight_px;
 }
 
-// roundHalfEven as an integer, for values of magnitude below 2^52; without its branches, which
-// the curve's pixels, rounding up or down at random, would keep mispredicting.
+// roundHalfEven as an integer, for values of magnitude below 2^52. Written without branches:
+// the pixels of a curve round up or down at random, which branches would keep mispredicting.
 std::int64_t nearestInteger(double value) {
-    const double lower = std::floor(value);
-    const double fraction = value - lower;
-    const auto integer = static_cast<std::int64_t>(lower);
-    return integer + ((fraction > 0.5) | ((fraction == 0.5) & ((integer & 1) != 0)));
+    const auto towardsZero = static_cast<std::int64_t>(value);
+    const std::int64_t lower = towardsZero - (static_cast<double>(towardsZero) > value);
+    const double fraction = value - static_cast<double>(lower);  // exact
+    return lower + ((fraction > 0.5) | ((fraction == 0.5) & ((lower & 1) != 0)));
+}
+
+// The index in a page's pixels of the pixel nearest to (x, y), or -1 when that is off the page.
+inline int nearestPixelIndex(double x, double y) {
+    // Outside these bounds (or undefined) no rounding lands on the page.
+    if (!(x > -1 && x < kPageWidth_px && y > -1 && y < kPageHeight_px)) return -1;
+    const std::int64_t px = nearestInteger(x);
+    const std::int64_t py = nearestInteger(y);
+    if (px < 0 || px >= kPageWidth_px || py < 0 || py >= kPageHeight_px) return -1;
+    return static_cast<int>(py * kPageWidth_px + px);
 }
 
 // Plots the pixel nearest to (x, y) when it lies on the page.
 void plotNearest(Page& page, double x, double y, Attribute colour) {
-    // Outside these bounds (or undefined) no rounding lands on the page.
-    if (!(x > -1 && x < kPageWidth_px && y > -1 && y < kPageHeight_px)) return;
-    const std::int64_t px = nearestInteger(x);
-    const std::int64_t py = nearestInteger(y);
-    if (px >= 0 && px < kPageWidth_px && py >= 0 && py < kPageHeight_px) {
-        page.pixels[static_cast<std::size_t>(py * kPageWidth_px + px)] = colour;
+    if (const int index = nearestPixelIndex(x, y); index >= 0) {
+        page.pixels[static_cast<std::size_t>(index)] = colour;
     }
 }
 
@@ -245,17 +251,13 @@ bool onArc(double u, double v, const ArcRange& r) {
     return !(cross(r.end_x, r.end_y, u, v) > kSlack && cross(u, v, r.start_x, r.start_y) > kSlack);
 }
 
+// Finds the pixels of an ellipse (or arc) outline as indices into a page's pixels; a pixel may be
+// found more than once.
 class EllipseTracer {
 public:
-    EllipseTracer(Page& page, double cx, double cy, EllipseAxes axes, Attribute colour,
-                  const std::optional<ArcRange>& arc)
-        : page_(page),
-          cx_(cx),
-          cy_(cy),
-          a_(axes.horizontal_px),
-          b_(axes.vertical_px),
-          colour_(colour),
-          arc_(arc) {}
+    EllipseTracer(double cx, double cy, EllipseAxes axes, const std::optional<ArcRange>& arc,
+                  std::vector<int>& pixels)
+        : cx_(cx), cy_(cy), a_(axes.horizontal_px), b_(axes.vertical_px), arc_(arc), pixels_(pixels) {}
 
     // Columns (and rows) at the same distance from the centre on either side share their curve
     // height, so each such pair is sampled once and plotted four times. That takes exact
@@ -307,7 +309,7 @@ private:
         return std::sqrt(std::max(0.0, 1 - ratio * ratio));
     }
 
-    // Plots the curve point (dx, up) relative to the centre, up positive, if it is on the arc.
+    // Takes the curve point (dx, up) relative to the centre, up positive, if it is on the arc.
     void point(double dx, double up) {
         if (arc_) {
             double u = dx;
@@ -323,16 +325,32 @@ private:
             }
             if (!onArc(u, v, *arc_)) return;
         }
-        plotNearest(page_, cx_ + dx, cy_ - up, colour_);
+        if (const int index = nearestPixelIndex(cx_ + dx, cy_ - up); index >= 0) {
+            pixels_.push_back(index);
+        }
     }
 
-    Page& page_;
     double cx_;
     double cy_;
     double a_;
     double b_;
-    Attribute colour_;
     std::optional<ArcRange> arc_;
+    std::vector<int>& pixels_;
+};
+
+// The last closed outline traced on this thread: a spot is outlined twice in a row, in two
+// colours, with the same centre and axes.
+struct TracedOutline {
+    double cx = 0;
+    double cy = 0;
+    EllipseAxes axes;
+    bool valid = false;
+    std::vector<int> pixels;
+
+    bool holds(double x, double y, const EllipseAxes& a) const {
+        return valid && cx == x && cy == y && axes.horizontal_px == a.horizontal_px &&
+               axes.vertical_px == a.vertical_px;
+    }
 };
 
 // --- flood fill ---
@@ -505,9 +523,28 @@ void drawCircle(Page& page, float cx, float cy, float radius, Attribute colour,
         !std::isfinite(axes.vertical_px)) {
         return;
     }
-    EllipseTracer tracer(page, centreX, centreY, axes, colour, range);
+    auto paint = [&page, colour](const std::vector<int>& pixels) {
+        Attribute* const out = page.pixels.data();
+        for (const int index : pixels) out[index] = colour;
+    };
+    if (!range) {
+        thread_local TracedOutline last;
+        if (!last.holds(centreX, centreY, axes)) {
+            last.pixels.clear();
+            EllipseTracer(centreX, centreY, axes, std::nullopt, last.pixels).trace();
+            last.cx = centreX;
+            last.cy = centreY;
+            last.axes = axes;
+            last.valid = true;
+        }
+        paint(last.pixels);
+        return;
+    }
+    thread_local std::vector<int> arcPixels;
+    arcPixels.clear();
+    EllipseTracer tracer(centreX, centreY, axes, range, arcPixels);
     tracer.trace();
-    if (!range) return;
+    paint(arcPixels);
     for (const auto& [angle, radiusLine] : {std::pair{range->start_rad, range->line_to_start},
                                             std::pair{range->end_rad, range->line_to_end}}) {
         const auto [dx, up] = tracer.pointAt(angle);

@@ -232,11 +232,17 @@ Font Font::load(const std::filesystem::path& path) {
         std::memcpy(&font.glyphs_[code * height], parsed.glyphs + glyph * parsed.bytes_per_glyph,
                     height);
     }
+    font.inkRows_.reserve(font.glyphs_.size());
+    for (const std::uint8_t bits : font.glyphs_) font.inkRows_.push_back(kInkBytes[bits]);
     return font;
 }
 
 const std::uint8_t* Font::glyph(std::uint8_t cp437) const {
     return glyphs_.data() + std::size_t{cp437} * static_cast<std::size_t>(height_px_);
+}
+
+const std::uint64_t* Font::inkRows(std::uint8_t cp437) const {
+    return inkRows_.data() + std::size_t{cp437} * static_cast<std::size_t>(height_px_);
 }
 
 const Font& fontForCellHeight(int cell_height_px) {
@@ -273,10 +279,8 @@ std::string cp437ToUtf8(std::string_view cp437) {
     return out;
 }
 
-void drawGlyph(Page& page, const TextGrid& grid, int row, int column, std::uint8_t cp437,
-               Attribute colour) {
-    const Font& font = fontForCellHeight(grid.cell_height_px);
-    const std::uint8_t* rows = font.glyph(cp437);
+void drawGlyph(Page& page, const Font& font, const TextGrid& grid, int row, int column,
+               std::uint8_t cp437, Attribute colour) {
     const long long left = (column - 1LL) * grid.cell_width_px;
     const long long top = (row - 1LL) * grid.cell_height_px;
     const long long firstX = std::max(left, 0LL);
@@ -285,17 +289,19 @@ void drawGlyph(Page& page, const TextGrid& grid, int row, int column, std::uint8
     const long long lastY = std::min(top + grid.cell_height_px, 0LL + kPageHeight_px);
     if (firstX >= lastX || firstY >= lastY) return;
     // Locals, as every store through the page's bytes could otherwise alias them.
-    const std::uint64_t ink = 0x0101010101010101 * colour;
     const long long fontHeight = font.height_px();
     Attribute* const pixels = page.pixels.data();
     if (grid.cell_width_px == 8 && firstX == left && lastX == left + 8) {
+        const std::uint64_t* const rows = font.inkRows(cp437);
+        const std::uint64_t ink = 0x0101010101010101 * colour;
         for (long long y = firstY; y < lastY; ++y) {
             const long long dy = y - top;
-            const std::uint64_t row = dy < fontHeight ? kInkBytes[rows[dy]] & ink : 0;
+            const std::uint64_t row = dy < fontHeight ? rows[dy] & ink : 0;
             std::memcpy(pixels + y * kPageWidth_px + left, &row, 8);
         }
         return;
     }
+    const std::uint8_t* const rows = font.glyph(cp437);
     for (long long y = firstY; y < lastY; ++y) {
         const long long dy = y - top;
         const std::uint8_t bits = dy < fontHeight ? rows[dy] : 0;
@@ -305,6 +311,11 @@ void drawGlyph(Page& page, const TextGrid& grid, int row, int column, std::uint8
                 dx < 8 && (bits & (0x80 >> dx)) != 0 ? colour : Attribute{0};
         }
     }
+}
+
+void drawGlyph(Page& page, const TextGrid& grid, int row, int column, std::uint8_t cp437,
+               Attribute colour) {
+    drawGlyph(page, fontForCellHeight(grid.cell_height_px), grid, row, column, cp437, colour);
 }
 
 }  // namespace velorin

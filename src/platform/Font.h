@@ -22,10 +22,13 @@ public:
     int height_px() const { return height_px_; }
     // One byte per glyph row, most significant bit leftmost.
     const std::uint8_t* glyph(std::uint8_t cp437) const;
+    // The same rows as eight bytes each in page order, 0xFF for ink and 0 for the rest.
+    const std::uint64_t* inkRows(std::uint8_t cp437) const;
 
 private:
     int height_px_ = 0;
-    std::vector<std::uint8_t> glyphs_;  // 256 glyphs in CP437 order, height_px_ bytes each
+    std::vector<std::uint8_t> glyphs_;     // 256 glyphs in CP437 order, height_px_ bytes each
+    std::vector<std::uint64_t> inkRows_;  // the same, a word per row
 };
 
 // The fonts for the two text grids, loaded on first use.
@@ -40,6 +43,10 @@ int unicodeToCp437(char32_t codepoint);
 std::string cp437ToUtf8(std::string_view cp437);
 
 // Paints the cell at (row, column), both from 1: glyph pixels in `colour`, the rest attribute 0.
+// Only the part of the cell on the page is painted.
+void drawGlyph(Page& page, const Font& font, const TextGrid& grid, int row, int column,
+               std::uint8_t cp437, Attribute colour);
+// The same with the font for the grid's cell height.
 void drawGlyph(Page& page, const TextGrid& grid, int row, int column, std::uint8_t cp437,
                Attribute colour);
 

@@ -170,7 +170,13 @@ void ScreenServices::moveCursor(int row, int column) {
 }
 
 void ScreenServices::printText(std::string_view text, NewLine newline) {
-    for (char c : text) putCharacter(static_cast<std::uint8_t>(c));
+    while (!text.empty()) {
+        if (column_ > grid_->columns) lineEnd();
+        const auto room = static_cast<std::size_t>(grid_->columns - column_ + 1);
+        const std::string_view run = text.substr(0, room);
+        putCharacters(run);
+        text.remove_prefix(run.size());
+    }
     if (newline == NewLine::Yes) lineEnd();
 }
 
@@ -191,14 +197,25 @@ void ScreenServices::printFormatted(std::string_view mask, const std::vector<Fie
 
 void ScreenServices::putCharacter(std::uint8_t code) {
     if (column_ > grid_->columns) lineEnd();
+    const auto c = static_cast<char>(code);
+    putCharacters(std::string_view(&c, 1));
+}
+
+void ScreenServices::putCharacters(std::string_view run) {
     Page& page = drawing();
     if (page.text_rows != grid_->rows) {
         std::fill(page.cells.begin(), page.cells.end(), ' ');
         page.text_rows = grid_->rows;
     }
-    drawGlyph(page, *grid_, row_, column_, code, static_cast<Attribute>(textColour_));
-    page.cells[static_cast<std::size_t>((row_ - 1) * grid_->columns + (column_ - 1))] = code;
-    ++column_;
+    const Font& font = fontForCellHeight(grid_->cell_height_px);
+    const auto colour = static_cast<Attribute>(textColour_);
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        drawGlyph(page, font, *grid_, row_, column_ + static_cast<int>(i),
+                  static_cast<std::uint8_t>(run[i]), colour);
+    }
+    std::copy(run.begin(), run.end(),
+              page.cells.begin() + (row_ - 1) * grid_->columns + (column_ - 1));
+    column_ += static_cast<int>(run.size());
     wroteFrom(row_ * grid_->cell_height_px);
     touchDrawing();
 }

@@ -115,6 +115,8 @@ private:
     void wroteFrom(int y);
     void presentIfChanged();
     void putCharacter(std::uint8_t code);
+    // Characters at the cursor that fit on its row.
+    void putCharacters(std::string_view run);
     void lineEnd();
     void scrollUp();
 
