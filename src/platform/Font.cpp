@@ -313,6 +313,38 @@ void drawGlyph(Page& page, const Font& font, const TextGrid& grid, int row, int 
     }
 }
 
+void drawGlyphs(Page& page, const Font& font, const TextGrid& grid, int row, int column,
+                std::string_view cp437, Attribute colour) {
+    const auto count = static_cast<long long>(cp437.size());
+    const long long left = (column - 1LL) * grid.cell_width_px;
+    const long long top = (row - 1LL) * grid.cell_height_px;
+    const bool onPage = grid.cell_width_px == 8 && left >= 0 && top >= 0 &&
+                        left + 8 * count <= kPageWidth_px &&
+                        top + grid.cell_height_px <= kPageHeight_px;
+    if (!onPage) {
+        for (long long i = 0; i < count; ++i) {
+            drawGlyph(page, font, grid, row, column + static_cast<int>(i),
+                      static_cast<std::uint8_t>(cp437[i]), colour);
+        }
+        return;
+    }
+    // Row by row, so that the stores run along the page's memory.
+    const std::uint64_t ink = 0x0101010101010101 * colour;
+    const long long fontHeight = font.height_px();
+    Attribute* out = page.pixels.data() + top * kPageWidth_px + left;
+    for (long long dy = 0; dy < grid.cell_height_px; ++dy, out += kPageWidth_px) {
+        if (dy >= fontHeight) {
+            std::fill(out, out + 8 * count, Attribute{0});
+            continue;
+        }
+        for (long long i = 0; i < count; ++i) {
+            const std::uint64_t pixels =
+                font.inkRows(static_cast<std::uint8_t>(cp437[i]))[dy] & ink;
+            std::memcpy(out + 8 * i, &pixels, 8);
+        }
+    }
+}
+
 void drawGlyph(Page& page, const TextGrid& grid, int row, int column, std::uint8_t cp437,
                Attribute colour) {
     drawGlyph(page, fontForCellHeight(grid.cell_height_px), grid, row, column, cp437, colour);

@@ -46,6 +46,9 @@ std::string cp437ToUtf8(std::string_view cp437);
 // Only the part of the cell on the page is painted.
 void drawGlyph(Page& page, const Font& font, const TextGrid& grid, int row, int column,
                std::uint8_t cp437, Attribute colour);
+// drawGlyph for each of `cp437` in turn, from (row, column) rightwards.
+void drawGlyphs(Page& page, const Font& font, const TextGrid& grid, int row, int column,
+                std::string_view cp437, Attribute colour);
 // The same with the font for the grid's cell height.
 void drawGlyph(Page& page, const TextGrid& grid, int row, int column, std::uint8_t cp437,
                Attribute colour);

@@ -208,11 +208,7 @@ void ScreenServices::putCharacters(std::string_view run) {
         page.text_rows = grid_->rows;
     }
     const Font& font = fontForCellHeight(grid_->cell_height_px);
-    const auto colour = static_cast<Attribute>(textColour_);
-    for (std::size_t i = 0; i < run.size(); ++i) {
-        drawGlyph(page, font, *grid_, row_, column_ + static_cast<int>(i),
-                  static_cast<std::uint8_t>(run[i]), colour);
-    }
+    drawGlyphs(page, font, *grid_, row_, column_, run, static_cast<Attribute>(textColour_));
     std::copy(run.begin(), run.end(),
               page.cells.begin() + (row_ - 1) * grid_->columns + (column_ - 1));
     column_ += static_cast<int>(run.size());
@@ -277,20 +273,26 @@ void ScreenServices::floodFill(double x, double y, int paint, int border) {
     touchDrawing();
 }
 
-bool ScreenServices::copyTextRows(const Page& layer, int firstRow) {
+bool ScreenServices::copyTextRows(const Layer& layer, int firstRow) {
     if (firstRow < 1 || firstRow > grid_->rows + 1) illegalCall();
     Page& page = drawing();
     const int top_px = (firstRow - 1) * grid_->cell_height_px;
     int& blankFrom = blankFrom_px_[static_cast<std::size_t>(drawPage_)];
-    if (blankFrom > top_px || page.text_rows != grid_->rows || layer.text_rows != grid_->rows) {
+    if (blankFrom > top_px || page.text_rows != grid_->rows ||
+        layer.page.text_rows != grid_->rows) {
         return false;
     }
-    const auto pixelsFrom = static_cast<std::ptrdiff_t>(top_px) * kPageWidth_px;
-    std::copy(layer.pixels.begin() + pixelsFrom, layer.pixels.end(),
-              page.pixels.begin() + pixelsFrom);
+    // The rows are blank, so only the layer's inked part of each needs copying.
+    for (int y = top_px; y < kPageHeight_px; ++y) {
+        const Layer::Span span = layer.inked[static_cast<std::size_t>(y)];
+        const auto row = static_cast<std::ptrdiff_t>(y) * kPageWidth_px;
+        std::copy(layer.page.pixels.begin() + row + span.first_px,
+                  layer.page.pixels.begin() + row + span.last_px,
+                  page.pixels.begin() + row + span.first_px);
+    }
     const auto cellsFrom = static_cast<std::ptrdiff_t>(firstRow - 1) * grid_->columns;
     const auto cellsTo = static_cast<std::ptrdiff_t>(grid_->rows) * grid_->columns;
-    std::copy(layer.cells.begin() + cellsFrom, layer.cells.begin() + cellsTo,
+    std::copy(layer.page.cells.begin() + cellsFrom, layer.page.cells.begin() + cellsTo,
               page.cells.begin() + cellsFrom);
     blankFrom = kPageHeight_px;
     touchDrawing();

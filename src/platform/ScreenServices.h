@@ -68,7 +68,7 @@ public:
     // Only when those rows of the drawing page were left blank since it was last cleared (the
     // copy is then what drawing the layer's contents there would have made) and `layer` records
     // the current grid; otherwise nothing changes and the result is false. The cursor stays.
-    bool copyTextRows(const Page& layer, int firstRow);
+    bool copyTextRows(const Layer& layer, int firstRow);
 
     // Keyboard. pollKey returns at once ("" when no key waits); idle waits a few milliseconds
     // for input and is meant to follow a poll that found nothing.

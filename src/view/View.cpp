@@ -117,8 +117,8 @@ struct Background {
     double pi = 0;
     double degToRad = 0;
     int textColour = 0;
-    Page page;
-    int firstRow = 1;  // the first text row it touches
+    Layer layer;
+    int firstRow = 1;   // the first text row it touches
     int cursorRow = 1;  // where its texts leave the cursor
     int cursorColumn = 1;
 
@@ -127,9 +127,23 @@ struct Background {
     }
 };
 
+// The first text row of `page` that holds a pixel of an attribute other than 0 or a recorded
+// character; rows + 1 when none does.
+int firstTouchedRow(const Page& page, const TextGrid& grid) {
+    auto blank = [&](int row) {
+        const auto cells = page.cells.begin() + (row - 1) * grid.columns;
+        const auto pixels = page.pixels.begin() + (row - 1) * grid.cell_height_px * kPageWidth_px;
+        return std::all_of(cells, cells + grid.columns, [](std::uint8_t c) { return c == ' '; }) &&
+               std::all_of(pixels, pixels + grid.cell_height_px * kPageWidth_px,
+                           [](Attribute a) { return a == 0; });
+    };
+    int row = 1;
+    while (row <= grid.rows && blank(row)) ++row;
+    return row;
+}
+
 // On a blank page of the main view's grid. Attribute 0 is drawn only inside the text cells
-// printed, so the first row touched is the first with a pixel of another attribute or a
-// recorded character.
+// printed, so the first row the background touches is the first that is not blank.
 std::unique_ptr<Background> drawnBackground(const ProgramState& s, int textColour) {
     NoHost host;
     ScreenServices screen(host);
@@ -137,26 +151,9 @@ std::unique_ptr<Background> drawnBackground(const ProgramState& s, int textColou
     screen.setTextRows(kGrid43Rows.rows);
     screen.setTextColour(textColour);
     drawBackground(screen, s);
-    auto background = std::make_unique<Background>();
-    background->pi = s.pi;
-    background->degToRad = s.degToRad;
-    background->textColour = textColour;
-    background->page = screen.page(0);
-    background->cursorRow = screen.cursorRow();
-    background->cursorColumn = screen.cursorColumn();
-    const Page& page = background->page;
-    const TextGrid& grid = kGrid43Rows;
-    int row = 1;
-    auto blank = [&](int r) {
-        const auto cells = page.cells.begin() + (r - 1) * grid.columns;
-        const auto pixels = page.pixels.begin() + (r - 1) * grid.cell_height_px * kPageWidth_px;
-        return std::all_of(cells, cells + grid.columns, [](std::uint8_t c) { return c == ' '; }) &&
-               std::all_of(pixels, pixels + grid.cell_height_px * kPageWidth_px,
-                           [](Attribute a) { return a == 0; });
-    };
-    while (row <= grid.rows && blank(row)) ++row;
-    background->firstRow = row;
-    return background;
+    return std::make_unique<Background>(Background{
+        s.pi, s.degToRad, textColour, Layer(screen.page(0)),
+        firstTouchedRow(screen.page(0), kGrid43Rows), screen.cursorRow(), screen.cursorColumn()});
 }
 
 // Copies the background in when the services allow it; false when it must be drawn.
@@ -165,7 +162,7 @@ bool copyBackground(ScreenServices& screen, const ProgramState& s) {
     const int colour = screen.textColour();
     if (!cached || !cached->drawnWith(s, colour)) cached = drawnBackground(s, colour);
     if (cached->cursorColumn > kGrid43Rows.columns) return false;  // a pending cursor
-    if (!screen.copyTextRows(cached->page, cached->firstRow)) return false;
+    if (!screen.copyTextRows(cached->layer, cached->firstRow)) return false;
     screen.moveCursor(cached->cursorRow, cached->cursorColumn);
     return true;
 }
