@@ -72,10 +72,16 @@ void writeTextDumpFile(const std::filesystem::path& file, const Page& page) {
 
 HeadlessHost::HeadlessHost(std::vector<ScriptEvent> script, std::optional<LocalTime> clock,
                            std::filesystem::path directory)
-    : script_(std::move(script)), fixedClock_(clock), directory_(std::move(directory)) {}
+    : script_(std::move(script)), fixedClock_(clock), directory_(std::move(directory)) {
+    for (std::size_t i = 0; i < script_.size(); ++i) {
+        const ScriptEvent::Kind kind = script_[i].kind;
+        if (kind == ScriptEvent::Kind::Shot || kind == ScriptEvent::Kind::Text)
+            picturesUpTo_ = i + 1;
+    }
+}
 
 void HeadlessHost::present(const Page& page, const Palette& palette, DisplayMode mode) {
-    shown_ = page;
+    if (next_ < picturesUpTo_) shown_ = page;
     palette_ = palette;
     mode_ = mode;
 }
