@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/Subcommands.h"
+#include "observing/SiteText.h"
 #include "platform/FatalError.h"
 #include "platform/FatalLine.h"
 #include "platform/Font.h"
@@ -28,11 +29,23 @@ using namespace velorin;
 
 constexpr const char* kUsage =
     "Usage:\n"
-    "  velorin                  open the window; VELORIN5.DAT, velorin5.cfg and the optional\n"
+    "  velorin [--site LAT,LON[,HEIGHT_M]]\n"
+    "                           open the window; VELORIN5.DAT, velorin5.cfg and the optional\n"
     "                           tracks.csv are read from the current directory\n"
     "  velorin --headless --keys SCRIPT [--clock TIME] [--screenshot FILE.png] [--text FILE]\n"
+    "                 [--site LAT,LON[,HEIGHT_M]]\n"
     "                           run without a window, typing the keys of SCRIPT\n"
+    "  velorin transits [OPTIONS]\n"
+    "                           list the transits of the features across Jupiter's central\n"
+    "                           meridian ('velorin transits --help')\n"
     "  velorin --help | --version\n"
+    "\n"
+    "Besides the keys of the menu and of ?, N (or n) shows the transits of the next 24 hours\n"
+    "from the time on display; Enter returns to the view.\n"
+    "\n"
+    "  --site LAT,LON[,H]   the observer's latitude and longitude in degrees, north and east\n"
+    "                       positive, and height in metres: the transit page adds the altitudes\n"
+    "                       of Jupiter and the Sun\n"
     "\n"
     "Headless options:\n"
     "  --keys SCRIPT        the keys, one per keyboard poll; escapes \\r \\n (Enter) \\b \\e \\t\n"
@@ -97,6 +110,12 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& args) {
         } else if (arg == "--screenshot") {
             line.options.screenshot = std::string(nonEmptyValue());
             line.headlessOnlyOption = true;
+        } else if (arg == "--site") {
+            if (line.options.site) throw UsageError("--site is given twice");
+            const std::string_view text = value();
+            const SiteParse site = parseSite(text);
+            if (!site.site) throw UsageError("--site '" + std::string(text) + "': " + site.error);
+            line.options.site = site.site;
         } else if (arg == "--text") {
             line.options.text = std::string(nonEmptyValue());
             line.headlessOnlyOption = true;
@@ -139,7 +158,7 @@ void printFinalScreen(const Page& page) {
     for (std::size_t i = first; i < last; ++i) std::cout << rows[i] << '\n';
 }
 
-int runWindow() {
+int runWindow(const std::optional<Site>& site) {
     std::optional<SdlHost> host;
     try {
         host.emplace();
@@ -149,6 +168,7 @@ int runWindow() {
     }
     ScreenServices screen(*host, ".");
     Program program{ProgramState{}, screen};
+    program.site = site;
     try {
         runProgram(program);
     } catch (const EndOfInput&) {
@@ -190,5 +210,5 @@ int main(int argc, char** argv) {
         std::cout << "VELORIN " << VELORIN_VERSION << '\n';
         return 0;
     }
-    return line.headless ? runHeadlessCommand(line.options) : runWindow();
+    return line.headless ? runHeadlessCommand(line.options) : runWindow(line.options.site);
 }

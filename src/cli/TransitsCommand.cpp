@@ -9,10 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -27,6 +25,7 @@
 #include "platform/ScreenServices.h"
 #include "shell/DataFile.h"
 #include "shell/Program.h"
+#include "shell/TracksFile.h"
 #include "time/Instant.h"
 
 namespace velorin {
@@ -271,19 +270,6 @@ std::vector<int> selectedRows(const std::vector<std::string>& names,
     return rows;
 }
 
-// Reads tracks.csv of `directory` into the state when it exists.
-void readTracks(const std::filesystem::path& directory, ProgramState& state) {
-    constexpr const char* kTracksFile = "tracks.csv";
-    const std::filesystem::path path = directory / kTracksFile;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return;
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (!in) throw TrackFileError(std::string(kTracksFile) + ": cannot be read");
-    state.featureTracks = parseTracks(bytes.str(), kTracksFile);
-}
-
 }  // namespace
 
 int runTransitsCommand(const std::vector<std::string_view>& args, const CommandContext& context) {
@@ -311,7 +297,7 @@ int runTransitsCommand(const std::vector<std::string_view>& args, const CommandC
     Program program{ProgramState{}, screen};
     try {
         readDataFile(program);
-        readTracks(context.directory, program.state);
+        program.state.featureTracks = loadTracksFile(context.directory);
     } catch (const FatalError& error) {
         context.err << error.what() << '\n';
         return 1;

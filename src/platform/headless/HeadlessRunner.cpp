@@ -85,6 +85,7 @@ HeadlessResult runHeadless(const HeadlessOptions& options) {
     HeadlessHost host(parseKeyScript(options.keys), options.clock, options.directory);
     ScreenServices screen(host, options.directory);
     Program program{ProgramState{}, screen};
+    program.site = options.site;
     HeadlessResult result;
     try {
         runProgram(program);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "observing/Site.h"
 #include "platform/Host.h"
 #include "platform/Page.h"
 #include "platform/Palette.h"
@@ -22,6 +23,7 @@ struct HeadlessOptions {
     std::filesystem::path text;             // written at the end when not empty
     std::filesystem::path directory = ".";  // where the program's files are; relative
                                             // screenshot, text, {shot} and {text} paths too
+    std::optional<Site> site;               // the observer's, for the transit page
 };
 
 struct HeadlessResult {
