@@ -88,7 +88,12 @@ public:
     LocalTime readClock() override { return {}; }
 };
 
-std::string quotedArg(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string quotedArg(std::string_view text) {
+    std::string quoted(1, '\'');
+    quoted.append(text);
+    quoted += '\'';
+    return quoted;
+}
 
 std::optional<int> digits(std::string_view text, std::size_t pos, std::size_t count) {
     if (pos + count > text.size()) return std::nullopt;

@@ -1,7 +1,8 @@
 // The crossings are roots of the difference D(t) = meridian(t) - feature(t) modulo 360, which
 // grows nearly uniformly: Jupiter's System II meridian turns at 870.27 degrees a day, and what
 // varies (light time, the geometry of Jupiter and the Earth, a feature's drift) changes that rate
-// by a fraction of a percent over weeks. So the next crossing is predicted by extrapolating the
+// by a fraction of a percent over weeks. The first crossing is placed with the rate measured
+// over a few degrees at the start; every later one is predicted by extrapolating the
 // last three crossing times (their second difference follows the slow changes), and one Newton
 // step on the wrapped difference, with the mean rate of the last period as slope, usually lands
 // within 0.01 s; the exact meridian is evaluated about once per transit.
@@ -25,6 +26,7 @@ constexpr double kFastestRate_degPerS = 1700 / kSecondsPerDay;
 constexpr double kShortestPeriod_s = 360 / kFastestRate_degPerS;
 constexpr double kTolerance_s = 0.01;
 constexpr int kMostNewtonSteps = 40;
+constexpr double kProbe_s = 600;
 
 double wrapped360(double degrees) { return degrees - 360 * std::floor(degrees / 360); }
 
@@ -33,10 +35,22 @@ double wrapped180(double degrees) {
     return w > 180 ? w - 360 : w;
 }
 
+// A rate of the difference within the range the search assumes, else the mean rate.
+double plausibleRate(double rate_degPerS) {
+    return rate_degPerS >= kSlowestRate_degPerS && rate_degPerS <= kFastestRate_degPerS
+               ? rate_degPerS
+               : kMeanRate_degPerS;
+}
+
+struct Root {
+    double t = 0;
+    double rate_degPerS = 0;  // the slope found on the way, for the next prediction
+};
+
 // The root of the wrapped difference nearest `t`, by Newton steps that start with slope
 // `rate_degPerS` and go on with the secant of the last two points when it is plausible (a step
 // that crosses the wrap gives an implausible one). Nothing when it does not converge.
-std::optional<double> refine(const LongitudeOfTime& difference, double t, double rate_degPerS) {
+std::optional<Root> refine(const LongitudeOfTime& difference, double t, double rate_degPerS) {
     double lastT = 0;
     double lastResidual = 0;
     bool haveLast = false;
@@ -54,7 +68,7 @@ std::optional<double> refine(const LongitudeOfTime& difference, double t, double
         lastResidual = residual;
         haveLast = true;
         t += dt;
-        if (std::abs(dt) < kTolerance_s) return t;
+        if (std::abs(dt) < kTolerance_s) return Root{t, rate_degPerS};
     }
     return std::nullopt;
 }
@@ -67,32 +81,38 @@ std::vector<double> meridianCrossings(const LongitudeOfTime& meridian,
     if (!std::isfinite(from_s) || !std::isfinite(to_s) || !(from_s < to_s)) return crossings;
     const LongitudeOfTime difference = [&](double t) { return meridian(t) - feature(t); };
 
-    const double atStart = wrapped360(difference(from_s));
-    if (!std::isfinite(atStart)) return crossings;
-    double guess = from_s + (atStart == 0 ? 0 : (360 - atStart) / kMeanRate_degPerS);
-    double rate = kMeanRate_degPerS;
+    // The rate at the start, from a probe a few degrees on, places the first guess.
+    const double atStart = difference(from_s);
+    const double rate =
+        plausibleRate(wrapped180(difference(from_s + kProbe_s) - atStart) / kProbe_s);
+    if (!std::isfinite(atStart) || !std::isfinite(rate)) return crossings;
+    const double ahead_deg = wrapped360(-atStart);
+    double guess = from_s + ahead_deg / rate;
+    double slope = rate;
 
     // The last three crossings found, the latest last; the first may lie before from_s.
     double history[3] = {};
     int found = 0;
     const double most = (to_s - from_s) / kShortestPeriod_s + 3;
     for (long long n = 0; n < most; ++n) {
-        const std::optional<double> t = refine(difference, guess, rate);
-        if (!t) break;
-        if (found > 0 && *t < history[2] + kShortestPeriod_s / 2) break;  // no progress
-        if (*t >= to_s) break;
-        if (*t >= from_s) crossings.push_back(*t);
+        const std::optional<Root> root = refine(difference, guess, slope);
+        if (!root) break;
+        const double t = root->t;
+        if (found > 0 && t < history[2] + kShortestPeriod_s / 2) break;  // no progress
+        if (t >= to_s) break;
+        if (t >= from_s) crossings.push_back(t);
 
         history[0] = history[1];
         history[1] = history[2];
-        history[2] = *t;
+        history[2] = t;
         found = std::min(found + 1, 3);
         if (found == 1) {
-            guess = *t + 360 / kMeanRate_degPerS;
+            slope = plausibleRate(root->rate_degPerS);
+            guess = t + 360 / slope;
         } else {
             const double period = history[2] - history[1];
-            rate = 360 / period;
-            guess = found == 3 ? 3 * history[2] - 3 * history[1] + history[0] : *t + period;
+            slope = 360 / period;
+            guess = found == 3 ? 3 * history[2] - 3 * history[1] + history[0] : t + period;
         }
     }
     return crossings;

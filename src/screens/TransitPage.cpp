@@ -90,7 +90,7 @@ std::vector<std::vector<std::string>> transitPages(const ProgramState& state,
                                    "your site.");
         lines.push_back("");
         lines.push_back(row("Feature", "System II", "UT",
-                            "Local " + localZoneText(state.utOffsetHours), "Jupiter", "Sun",
+                            "Local (" + localZoneText(state.utOffsetHours) + ")", "Jupiter", "Sun",
                             withSite));
         lines.push_back(std::string(withSite ? 78 : 61, '-'));
         const std::size_t first = page * kTransitsPerPage;
