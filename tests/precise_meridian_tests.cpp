@@ -138,5 +138,50 @@ TEST(PreciseMeridianSpan, GivesTheDirectLongitudes) {
     }
 }
 
+TEST(SiteAltitudes, AgreeWithTheReferenceEphemerisWithinFiveHundredthsOfADegree) {
+    const auto rows = referenceRows("site_reference.csv");
+    ASSERT_FALSE(rows.empty());
+    double worstJupiter = 0, worstSun = 0;
+    for (const auto& row : rows) {
+        ASSERT_EQ(row.size(), 6u);
+        const Site site{std::stod(row[1]), std::stod(row[2]), std::stod(row[3])};
+        const SiteAltitudes altitudes = siteAltitudes(instantOf(row[0]), site);
+        const double jupiterError = std::fabs(altitudes.jupiter_deg - std::stod(row[4]));
+        const double sunError = std::fabs(altitudes.sun_deg - std::stod(row[5]));
+        EXPECT_LE(jupiterError, 0.05) << row[0] << " at " << row[1] << "," << row[2];
+        EXPECT_LE(sunError, 0.05) << row[0] << " at " << row[1] << "," << row[2];
+        worstJupiter = std::max(worstJupiter, jupiterError);
+        worstSun = std::max(worstSun, sunError);
+    }
+    std::printf("worst altitude error against the reference: Jupiter %.4f, Sun %.4f degree\n",
+                worstJupiter, worstSun);
+}
+
+// At a pole the altitude is the declination whatever the longitude: at the June solstice of 2026
+// (21 June 08:24 UT) the Sun's is the obliquity, 23.436 degrees.
+TEST(SiteAltitudes, PolesAndLongitudesPastHalfATurn) {
+    const double solstice = instantOf("2026-06-21 08:24:00");
+    for (const double longitude : {0.0, 123.0, -170.0}) {
+        EXPECT_NEAR(siteAltitudes(solstice, {90, longitude, 0}).sun_deg, 23.436, 0.005);
+        EXPECT_NEAR(siteAltitudes(solstice, {-90, longitude, 0}).sun_deg, -23.436, 0.005);
+    }
+    const SiteAltitudes west = siteAltitudes(solstice, {-33.9, -70.6, 500});
+    const SiteAltitudes east = siteAltitudes(solstice, {-33.9, 289.4, 500});
+    EXPECT_NEAR(west.jupiter_deg, east.jupiter_deg, 1e-9);
+    EXPECT_NEAR(west.sun_deg, east.sun_deg, 1e-9);
+}
+
+TEST(SiteAltitudes, InputsThatAreNotFiniteGiveNaN) {
+    const double instant = instantOf("2026-06-21 08:24:00");
+    const SiteAltitudes cases[] = {
+        siteAltitudes(std::nan(""), {45, 7, 0}),
+        siteAltitudes(instant, {std::nan(""), 7, 0}),
+        siteAltitudes(instant, {45, kInfinity, 0}),
+        siteAltitudes(instant, {45, 7, std::nan("")}),
+    };
+    for (const SiteAltitudes& altitudes : cases)
+        EXPECT_TRUE(std::isnan(altitudes.jupiter_deg) && std::isnan(altitudes.sun_deg));
+}
+
 }  // namespace
 }  // namespace velorin
