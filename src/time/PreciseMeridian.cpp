@@ -130,9 +130,9 @@ Vector jupiterVsop87(double tt_d) {
     return {x, y * std::cos(eps) - z * std::sin(eps), y * std::sin(eps) + z * std::cos(eps)};
 }
 
-// The Earth-Moon barycentre stands for the Earth: they are at most 4,700 km apart, which moves
-// the sub-Earth point by under 0.0005 degree even at opposition, while ERFA's exact Earth
-// (eraEpv00) would cost as much again as all the rest.
+// ERFA's Earth-Moon barycentre stands for the Earth: with the theory's own error it moves the
+// Earth's direction from Jupiter by under 0.001 degree, while ERFA's exact Earth (eraEpv00)
+// would cost as much again as Jupiter and thirty times a span's whole call.
 Vector earthAt(double tt_d) {
     double pv[2][3];
     eraPlan94(kJ2000, tt_d, 3, pv);
