@@ -1,7 +1,9 @@
 #include "time/PreciseMeridian.h"
 
 #include <erfa.h>
+#include <libnova/jupiter.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -103,28 +105,60 @@ double ttMinusUtc_s(double utcPosixSeconds) {
     return taiMinusUtc + kTtMinusTai_s;
 }
 
-CentralMeridians preciseCentralMeridians(double utcPosixSeconds) {
+namespace {
+
+using Vector = std::array<double, 3>;
+
+// TT in days from J2000.0 at a UTC instant; TDB differs from TT by under 2 ms, 0.00002 degree of
+// rotation, and is taken as TT.
+double ttDaysOf(double utcPosixSeconds) {
     const JulianDate utc = julianDateOf(utcPosixSeconds);
-    // TT as ERFA splits dates; TDB differs from TT by under 2 ms, 0.00002 degree of rotation.
-    const double tt2 =
-        (utc.whole - kJ2000) + utc.fraction + ttMinusUtc_s(utcPosixSeconds) / kSecondsPerDay;
+    return (utc.whole - kJ2000) + utc.fraction + ttMinusUtc_s(utcPosixSeconds) / kSecondsPerDay;
+}
 
-    // The Earth-Moon barycentre stands for the Earth: they are at most 4,700 km apart, which
-    // shifts the sub-Earth point by under 0.0005 degree even at opposition.
-    double earth[2][3];
-    eraPlan94(kJ2000, tt2, 3, earth);
+// Jupiter's heliocentric position by VSOP87 (libnova: the full series, on the J2000 ecliptic),
+// turned onto the J2000 equator (IAU 2006 obliquity; the frames of VSOP87, FK5 and the ICRS
+// agree within 0.1"). ERFA's own Jupiter (eraPlan94) is off by up to 53" in 1950-2050, 0.015
+// degree of longitude; VSOP87 keeps within about 1".
+Vector jupiterVsop87(double tt_d) {
+    ln_helio_posn p;
+    ln_get_jupiter_helio_coords(kJ2000 + tt_d, &p);
+    const double L = p.L / kDegPerRad, B = p.B / kDegPerRad;
+    const double x = p.R * std::cos(B) * std::cos(L), y = p.R * std::cos(B) * std::sin(L),
+                 z = p.R * std::sin(B);
+    const double eps = eraObl06(kJ2000, 0);
+    return {x, y * std::cos(eps) - z * std::sin(eps), y * std::sin(eps) + z * std::cos(eps)};
+}
 
-    // Light time: Jupiter where it was when the light left it, by iteration.
-    double jupiter[2][3];
+// ERFA's Earth-Moon barycentre stands for the Earth: with the theory's own error it moves the
+// Earth's direction from Jupiter by under 0.001 degree, while ERFA's exact Earth (eraEpv00)
+// would cost as much again as Jupiter and thirty times a span's whole call.
+Vector earthAt(double tt_d) {
+    double pv[2][3];
+    eraPlan94(kJ2000, tt_d, 3, pv);
+    return {pv[0][0], pv[0][1], pv[0][2]};
+}
+
+// The sub-Earth longitudes at TT `tt_d`, with `jupiterAt(tt)` giving Jupiter's heliocentric
+// position near the instant the light left it.
+template <class JupiterAt>
+CentralMeridians meridiansAt(double tt_d, const JupiterAt& jupiterAt) {
+    if (!std::isfinite(tt_d)) {
+        const double nan = std::nan("");
+        return {nan, nan, nan};
+    }
+    const Vector earth = earthAt(tt_d);
     double toEarth[3] = {0, 0, 0};
     double lightTime_d = 0;
-    for (int iteration = 0; iteration < 3; ++iteration) {
-        eraPlan94(kJ2000, tt2 - lightTime_d, 5, jupiter);
-        for (int k = 0; k < 3; ++k) toEarth[k] = earth[0][k] - jupiter[0][k];
+    // Each pass moves the light time by Jupiter's radial speed over c times the last step:
+    // 0.1 s after the first, nothing measurable after the third.
+    for (int pass = 0; pass < 3; ++pass) {
+        const Vector jupiter = jupiterAt(tt_d - lightTime_d);
+        for (int k = 0; k < 3; ++k) toEarth[k] = earth[k] - jupiter[k];
         lightTime_d = eraPm(toEarth) * kLightTimePerAu_s / kSecondsPerDay;
     }
 
-    const double d = tt2 - lightTime_d;
+    const double d = tt_d - lightTime_d;
     const double T = d / 36525;
     // The pole of Jupiter, IAU WGCCRE 2015 (Archinal et al. 2018), degrees.
     const double Ja = (99.360714 + 4850.4046 * T) / kDegPerRad;
@@ -142,7 +176,7 @@ CentralMeridians preciseCentralMeridians(double utcPosixSeconds) {
         kDegPerRad;
 
     // The Earth's direction from Jupiter, measured along Jupiter's equator from its ascending
-    // node on the ICRS equator (where the prime meridian's angle W starts).
+    // node on the J2000 equator, where the prime meridian's angle W starts.
     double node[3] = {-std::sin(alpha0), std::cos(alpha0), 0};
     double pole[3] = {std::cos(delta0) * std::cos(alpha0), std::cos(delta0) * std::sin(alpha0),
                       std::sin(delta0)};
@@ -156,6 +190,72 @@ CentralMeridians preciseCentralMeridians(double utcPosixSeconds) {
     result.systemII_deg = wrap360(43.3 + 870.27 * d - phi_deg);
     result.systemIII_deg = wrap360(284.95 + 870.5360000 * d - phi_deg);
     return result;
+}
+
+CentralMeridians directMeridians(double tt_d) {
+    if (!std::isfinite(tt_d)) return meridiansAt(tt_d, [](double) { return Vector{}; });
+    // ERFA's Jupiter finds the light time within a second; VSOP87's position then, carried by
+    // ERFA's velocity over that second (which leaves an error of metres), gives the rest.
+    const Vector earth = earthAt(tt_d);
+    double pv[2][3];
+    double lightTime_d = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        eraPlan94(kJ2000, tt_d - lightTime_d, 5, pv);
+        double toEarth[3];
+        for (int k = 0; k < 3; ++k) toEarth[k] = earth[k] - pv[0][k];
+        lightTime_d = eraPm(toEarth) * kLightTimePerAu_s / kSecondsPerDay;
+    }
+    const double emitted_d = tt_d - lightTime_d;
+    eraPlan94(kJ2000, emitted_d, 5, pv);
+    const Vector position = jupiterVsop87(emitted_d);
+    return meridiansAt(tt_d, [&](double t) {
+        const double dt = t - emitted_d;
+        return Vector{position[0] + pv[1][0] * dt, position[1] + pv[1][1] * dt,
+                      position[2] + pv[1][2] * dt};
+    });
+}
+
+constexpr double kNodeSpacing_d = 16;
+constexpr double kLongestSpan_d = 36525;
+
+}  // namespace
+
+CentralMeridians preciseCentralMeridians(double utcPosixSeconds) {
+    return directMeridians(ttDaysOf(utcPosixSeconds));
+}
+
+PreciseMeridianSpan::PreciseMeridianSpan(double fromUtcPosixSeconds, double toUtcPosixSeconds) {
+    const double from_d = ttDaysOf(std::min(fromUtcPosixSeconds, toUtcPosixSeconds));
+    const double to_d = ttDaysOf(std::max(fromUtcPosixSeconds, toUtcPosixSeconds));
+    if (!(std::isfinite(from_d) && std::isfinite(to_d) && to_d - from_d <= kLongestSpan_d)) return;
+    // One node before the first instant's light left Jupiter (an hour at most) and two after
+    // the last, for the four nodes of each interval's interpolation.
+    firstNode_d_ = std::floor((from_d - 1) / kNodeSpacing_d) * kNodeSpacing_d - kNodeSpacing_d;
+    const int count = static_cast<int>(std::ceil((to_d - firstNode_d_) / kNodeSpacing_d)) + 3;
+    nodes_.reserve(count);
+    for (int i = 0; i < count; ++i)
+        nodes_.push_back(jupiterVsop87(firstNode_d_ + i * kNodeSpacing_d));
+}
+
+CentralMeridians PreciseMeridianSpan::at(double utcPosixSeconds) const {
+    const double tt_d = ttDaysOf(utcPosixSeconds);
+    const double earliest_d = firstNode_d_ + kNodeSpacing_d + 1;
+    const double latest_d =
+        firstNode_d_ + (static_cast<double>(nodes_.size()) - 2) * kNodeSpacing_d;
+    if (nodes_.empty() || !(tt_d >= earliest_d && tt_d < latest_d)) return directMeridians(tt_d);
+    // Cubic Lagrange interpolation over the nodes around: the error of Jupiter's position is
+    // some metres at 16 days' spacing.
+    return meridiansAt(tt_d, [this](double t) {
+        const double offset = (t - firstNode_d_) / kNodeSpacing_d;
+        const auto i = static_cast<std::size_t>(std::floor(offset));
+        const double u = offset - std::floor(offset);
+        const double w[4] = {-u * (u - 1) * (u - 2) / 6, (u + 1) * (u - 1) * (u - 2) / 2,
+                             -(u + 1) * u * (u - 2) / 2, (u + 1) * u * (u - 1) / 6};
+        Vector p{0, 0, 0};
+        for (int n = 0; n < 4; ++n)
+            for (int k = 0; k < 3; ++k) p[k] += w[n] * nodes_[i - 1 + n][k];
+        return p;
+    });
 }
 
 }  // namespace velorin

@@ -6,6 +6,7 @@
 
 #include "observing/Tracks.h"
 #include "platform/Draw.h"
+#include "time/Calendar.h"
 #include "view/Disk.h"
 
 namespace velorin {
@@ -43,7 +44,10 @@ void printLabel(ScreenServices& screen, double row, double column, const std::st
 }
 
 UtMinute utMinuteOf(const ProgramState& s) {
-    return {s.utYear, s.utMonth, s.utDay, s.utHour, s.localMinute};
+    const CalendarFields ut = utClockReading(
+        {s.localYear, s.localMonth, s.localDay, s.localHour, s.localMinute, s.localSecond},
+        {s.utYear, s.utMonth, s.utDay, s.utHour}, s.utOffsetHours);
+    return {ut.year, ut.month, ut.day, ut.hour, ut.minute};
 }
 
 bool beforeJuly1994(const UtMinute& now) {
