@@ -1,12 +1,10 @@
 // The transit list: a year of Great Red Spot transits (about 880) at a site, with the precise
-// meridian and altitudes, as `velorin transits --days 366 --site ...` computes them; and the
-// precise meridian alone, which the search evaluates about once per transit.
+// meridian and altitudes, as `velorin transits --days 366 --site ...` computes them.
 
 #include <benchmark/benchmark.h>
 
 #include "observing/Transits.h"
 #include "time/Instant.h"
-#include "time/PreciseMeridian.h"
 
 namespace velorin {
 namespace {
@@ -32,15 +30,6 @@ void BM_YearOfGreatRedSpotTransitsAtASite(benchmark::State& state) {
     state.counters["transits"] = static_cast<double>(count);
 }
 BENCHMARK(BM_YearOfGreatRedSpotTransitsAtASite)->Unit(benchmark::kMillisecond);
-
-void BM_PreciseSystemII(benchmark::State& state) {
-    double t = posixSecondsFromUtc(2026, 1, 1, 0, 0, 0);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(preciseCentralMeridians(t).systemII_deg);
-        t += 35741;
-    }
-}
-BENCHMARK(BM_PreciseSystemII);
 
 }  // namespace
 }  // namespace velorin

@@ -145,8 +145,10 @@ std::vector<Transit> featureTransits(const ProgramState& state, const std::vecto
 
 std::vector<Transit> featureTransits(const ProgramState& state, const std::vector<int>& rows,
                                      double from_s, double to_s, const std::optional<Site>& site) {
+    // The search looks a little beyond the ends of the span.
+    const PreciseMeridianSpan meridians(from_s - kSecondsPerDay, to_s + kSecondsPerDay);
     return featureTransits(state, rows, from_s, to_s, site,
-                           [](double t) { return preciseCentralMeridians(t).systemII_deg; });
+                           [&meridians](double t) { return meridians.at(t).systemII_deg; });
 }
 
 }  // namespace velorin
