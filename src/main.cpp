@@ -36,6 +36,8 @@ constexpr const char* kUsage =
     "                           tracks.csv are read from the current directory\n"
     "  velorin --headless --keys SCRIPT [--clock TIME] [--screenshot FILE.png] [--text FILE]\n"
     "                           run without a window, typing the keys of SCRIPT\n"
+    "  velorin cm 'YYYY-MM-DD HH:MM[:SS]'\n"
+    "                           Jupiter's central meridian at that UT in Systems I, II and III\n"
     "  velorin transits [OPTIONS]\n"
     "                           list the transits of the features across Jupiter's central\n"
     "                           meridian ('velorin transits --help')\n"
