@@ -232,9 +232,23 @@ Font Font::load(const std::filesystem::path& path) {
         std::memcpy(&font.glyphs_[code * height], parsed.glyphs + glyph * parsed.bytes_per_glyph,
                     height);
     }
-    font.inkRows_.reserve(font.glyphs_.size());
-    for (const std::uint8_t bits : font.glyphs_) font.inkRows_.push_back(kInkBytes[bits]);
+    font.deriveInkRows();
     return font;
+}
+
+Font Font::fromGlyphs(int height_px, std::span<const std::uint8_t> glyphs) {
+    assert(height_px > 0 && glyphs.size() == 256 * static_cast<std::size_t>(height_px));
+    Font font;
+    font.height_px_ = height_px;
+    font.glyphs_.assign(glyphs.begin(), glyphs.end());
+    font.deriveInkRows();
+    return font;
+}
+
+void Font::deriveInkRows() {
+    inkRows_.clear();
+    inkRows_.reserve(glyphs_.size());
+    for (const std::uint8_t bits : glyphs_) inkRows_.push_back(kInkBytes[bits]);
 }
 
 const std::uint8_t* Font::glyph(std::uint8_t cp437) const {
@@ -243,16 +257,6 @@ const std::uint8_t* Font::glyph(std::uint8_t cp437) const {
 
 const std::uint64_t* Font::inkRows(std::uint8_t cp437) const {
     return inkRows_.data() + std::size_t{cp437} * static_cast<std::size_t>(height_px_);
-}
-
-const Font& fontForCellHeight(int cell_height_px) {
-    assert(cell_height_px == 8 || cell_height_px == 14);
-    if (cell_height_px == 8) {
-        static const Font font8 = Font::load("/usr/share/consolefonts/Uni2-VGA8.psf.gz");
-        return font8;
-    }
-    static const Font font14 = Font::load("/usr/share/consolefonts/Uni2-VGA14.psf.gz");
-    return font14;
 }
 
 char32_t cp437ToUnicode(std::uint8_t code) { return kCp437[code]; }
@@ -277,77 +281,6 @@ std::string cp437ToUtf8(std::string_view cp437) {
         appendUtf8(out, code == 0 ? U' ' : cp437ToUnicode(code));
     }
     return out;
-}
-
-void drawGlyph(Page& page, const Font& font, const TextGrid& grid, int row, int column,
-               std::uint8_t cp437, Attribute colour) {
-    const long long left = (column - 1LL) * grid.cell_width_px;
-    const long long top = (row - 1LL) * grid.cell_height_px;
-    const long long firstX = std::max(left, 0LL);
-    const long long lastX = std::min(left + grid.cell_width_px, 0LL + kPageWidth_px);
-    const long long firstY = std::max(top, 0LL);
-    const long long lastY = std::min(top + grid.cell_height_px, 0LL + kPageHeight_px);
-    if (firstX >= lastX || firstY >= lastY) return;
-    // Locals, as every store through the page's bytes could otherwise alias them.
-    const long long fontHeight = font.height_px();
-    Attribute* const pixels = page.pixels.data();
-    if (grid.cell_width_px == 8 && firstX == left && lastX == left + 8) {
-        const std::uint64_t* const rows = font.inkRows(cp437);
-        const std::uint64_t ink = 0x0101010101010101 * colour;
-        for (long long y = firstY; y < lastY; ++y) {
-            const long long dy = y - top;
-            const std::uint64_t row = dy < fontHeight ? rows[dy] & ink : 0;
-            std::memcpy(pixels + y * kPageWidth_px + left, &row, 8);
-        }
-        return;
-    }
-    const std::uint8_t* const rows = font.glyph(cp437);
-    for (long long y = firstY; y < lastY; ++y) {
-        const long long dy = y - top;
-        const std::uint8_t bits = dy < fontHeight ? rows[dy] : 0;
-        for (long long x = firstX; x < lastX; ++x) {
-            const long long dx = x - left;
-            pixels[y * kPageWidth_px + x] =
-                dx < 8 && (bits & (0x80 >> dx)) != 0 ? colour : Attribute{0};
-        }
-    }
-}
-
-void drawGlyphs(Page& page, const Font& font, const TextGrid& grid, int row, int column,
-                std::string_view cp437, Attribute colour) {
-    const auto count = static_cast<long long>(cp437.size());
-    const long long left = (column - 1LL) * grid.cell_width_px;
-    const long long top = (row - 1LL) * grid.cell_height_px;
-    const bool onPage = grid.cell_width_px == 8 && left >= 0 && top >= 0 &&
-                        left + 8 * count <= kPageWidth_px &&
-                        top + grid.cell_height_px <= kPageHeight_px;
-    if (!onPage) {
-        for (long long i = 0; i < count; ++i) {
-            drawGlyph(page, font, grid, row, column + static_cast<int>(i),
-                      static_cast<std::uint8_t>(cp437[i]), colour);
-        }
-        return;
-    }
-    // Row by row, so that the stores run along the page's memory.
-    const std::uint64_t ink = 0x0101010101010101 * colour;
-    const long long fontHeight = font.height_px();
-    Attribute* out = page.pixels.data() + top * kPageWidth_px + left;
-    for (long long dy = 0; dy < grid.cell_height_px; ++dy, out += kPageWidth_px) {
-        if (dy >= fontHeight) {
-            std::fill(out, out + 8 * count, Attribute{0});
-            continue;
-        }
-        for (long long i = 0; i < count; ++i) {
-            const std::uint64_t pixels =
-                font.inkRows(static_cast<std::uint8_t>(cp437[i]))[dy] & ink;
-            std::memcpy(out + 8 * i, &pixels, 8);
-        }
-    }
-}
-
-void drawGlyph(Page& page, const TextGrid& grid, int row, int column, std::uint8_t cp437,
-               Attribute colour) {
-    drawGlyph(page, fontForCellHeight(grid.cell_height_px), grid, row, column, cp437, colour);
 }
 
 }  // namespace velorin

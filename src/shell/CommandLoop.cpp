@@ -10,10 +10,12 @@
 #include "screens/Grid.h"
 #include "screens/Help.h"
 #include "screens/Status.h"
+#include "screens/TransitPage.h"
 #include "shell/DataFile.h"
 #include "shell/Settings.h"
 #include "shell/TimeCommands.h"
 #include "shell/TimeState.h"
+#include "shell/TracksFile.h"
 #include "view/View.h"
 
 namespace velorin {
@@ -34,6 +36,7 @@ void startUp(Program& program) {
     setStartValues(program.state);
     runTitleScreen(program);
     readDataFile(program);
+    readTracksFile(program);
 }
 
 namespace {
@@ -91,6 +94,10 @@ PassEnd dispatch(Program& program) {
         drawView(program);
     }
     if (is("G", "g")) drawGrid(program);
+    if (is("N", "n")) {
+        showTransitPage(program);
+        drawView(program);
+    }
     struct Step {
         const char* key;
         double* field;
