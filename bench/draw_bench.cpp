@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/Draw.h"
@@ -100,15 +101,16 @@ void BM_FloodFillSpot(benchmark::State& state) {
 }
 BENCHMARK(BM_FloodFillSpot);
 
-// One full row of the 43-row grid: 80 glyphs.
+// One full row of the 43-row grid: 80 glyphs, drawn as printing draws them, a row at a time.
 void BM_TextRow(benchmark::State& state) {
     Page page;
-    const std::string_view text = "L - Label        A - Animate       G - Grid    ";
+    const std::string_view pattern = "L - Label        A - Animate       G - Grid    ";
+    std::string text;
+    while (text.size() < 80) text += pattern;
+    text.resize(80);
+    const Font& font = fontForCellHeight(kGrid43Rows.cell_height_px);
     for (auto _ : state) {
-        for (int column = 1; column <= 80; ++column) {
-            const auto code = static_cast<std::uint8_t>(text[column % text.size()]);
-            drawGlyph(page, kGrid43Rows, 12, column, code, 15);
-        }
+        drawGlyphs(page, font, kGrid43Rows, 12, 1, text, 15);
         benchmark::DoNotOptimize(page.pixels.data());
     }
     state.SetItemsProcessed(state.iterations() * 80);

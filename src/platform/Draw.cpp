@@ -257,7 +257,12 @@ class EllipseTracer {
 public:
     EllipseTracer(double cx, double cy, EllipseAxes axes, const std::optional<ArcRange>& arc,
                   std::vector<int>& pixels)
-        : cx_(cx), cy_(cy), a_(axes.horizontal_px), b_(axes.vertical_px), arc_(arc), pixels_(pixels) {}
+        : cx_(cx),
+          cy_(cy),
+          a_(axes.horizontal_px),
+          b_(axes.vertical_px),
+          arc_(arc),
+          pixels_(pixels) {}
 
     // Columns (and rows) at the same distance from the centre on either side share their curve
     // height, so each such pair is sampled once and plotted four times. That takes exact

@@ -255,10 +255,6 @@ const std::uint8_t* Font::glyph(std::uint8_t cp437) const {
     return glyphs_.data() + std::size_t{cp437} * static_cast<std::size_t>(height_px_);
 }
 
-const std::uint64_t* Font::inkRows(std::uint8_t cp437) const {
-    return inkRows_.data() + std::size_t{cp437} * static_cast<std::size_t>(height_px_);
-}
-
 char32_t cp437ToUnicode(std::uint8_t code) { return kCp437[code]; }
 
 int unicodeToCp437(char32_t codepoint) {

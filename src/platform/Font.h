@@ -27,7 +27,9 @@ public:
     // One byte per glyph row, most significant bit leftmost.
     const std::uint8_t* glyph(std::uint8_t cp437) const;
     // The same rows as eight bytes each in page order, 0xFF for ink and 0 for the rest.
-    const std::uint64_t* inkRows(std::uint8_t cp437) const;
+    const std::uint64_t* inkRows(std::uint8_t cp437) const {
+        return inkRows_.data() + std::size_t{cp437} * static_cast<std::size_t>(height_px_);
+    }
 
 private:
     void deriveInkRows();

@@ -1,6 +1,7 @@
 // The compiled-in fonts and painting a text cell with them.
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstring>
 
@@ -69,6 +70,10 @@ void drawGlyphs(Page& page, const Font& font, const TextGrid& grid, int row, int
         return;
     }
     // Row by row, so that the stores run along the page's memory.
+    std::array<const std::uint64_t*, kPageWidth_px / 8> glyphs;  // the run fits on a row
+    for (long long i = 0; i < count; ++i) {
+        glyphs[static_cast<std::size_t>(i)] = font.inkRows(static_cast<std::uint8_t>(cp437[i]));
+    }
     const std::uint64_t ink = 0x0101010101010101 * colour;
     const long long fontHeight = font.height_px();
     Attribute* out = page.pixels.data() + top * kPageWidth_px + left;
@@ -78,8 +83,7 @@ void drawGlyphs(Page& page, const Font& font, const TextGrid& grid, int row, int
             continue;
         }
         for (long long i = 0; i < count; ++i) {
-            const std::uint64_t pixels =
-                font.inkRows(static_cast<std::uint8_t>(cp437[i]))[dy] & ink;
+            const std::uint64_t pixels = glyphs[static_cast<std::size_t>(i)][dy] & ink;
             std::memcpy(out + 8 * i, &pixels, 8);
         }
     }
