@@ -2,8 +2,8 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace velorin {
 
@@ -15,7 +15,6 @@ RgbImage pageToRgb(const Page& page, const Palette& palette) {
 }
 
 void writePagePng(const std::filesystem::path& file, const Page& page, const Palette& palette) {
-    const std::string name = file.string();
     const RgbImage image = pageToRgb(page, palette);
     static_assert(sizeof(Rgb) == 3);
     png_image png;
@@ -24,12 +23,18 @@ void writePagePng(const std::filesystem::path& file, const Page& page, const Pal
     png.width = static_cast<png_uint_32>(image.width);
     png.height = static_cast<png_uint_32>(image.height);
     png.format = PNG_FORMAT_RGB;
-    errno = 0;
-    if (!png_image_write_to_file(&png, name.c_str(), 0, image.pixels.data(), 0, nullptr)) {
-        const std::string reason = errno != 0 ? std::strerror(errno) : png.message;
+    // Encoded in memory first, so that a file is only ever written whole.
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(png);
+    std::string bytes(size, '\0');
+    const bool encoded =
+        png_image_write_to_memory(&png, bytes.data(), &size, 0, image.pixels.data(), 0, nullptr);
+    bytes.resize(size);
+    if (!encoded) {
+        const std::string reason = png.message;
         png_image_free(&png);
-        throw OutputFileError(name + ": " + reason);
+        throw OutputFileError(file.string() + ": " + reason);
     }
+    writeOutputFile(file, bytes);
 }
 
 RgbImage readPng(const std::filesystem::path& file) {

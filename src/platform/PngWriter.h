@@ -4,19 +4,13 @@
 // gives tests the pixels back.
 
 #include <filesystem>
-#include <stdexcept>
 #include <vector>
 
 #include "platform/Page.h"
 #include "platform/Palette.h"
+#include "platform/RegularFile.h"
 
 namespace velorin {
-
-// A file of a run's output (screenshot, text dump) that could not be written or read.
-class OutputFileError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 struct RgbImage {
     int width = 0;
@@ -27,7 +21,7 @@ struct RgbImage {
 
 RgbImage pageToRgb(const Page& page, const Palette& palette);
 
-// Throws OutputFileError naming the file when it cannot be written.
+// Written as writeOutputFile does; throws OutputFileError naming the file when it cannot be.
 void writePagePng(const std::filesystem::path& file, const Page& page, const Palette& palette);
 
 // Any 8-bit PNG, converted to RGB. Throws OutputFileError when it cannot be read.
