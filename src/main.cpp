@@ -142,7 +142,11 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& args) {
 // The key script of --keys-file; throws UsageError when it cannot be read.
 std::string readKeysFile(const std::string& name) {
     FileBytes file = readRegularFile(name, kMaxKeysFile_bytes);
-    if (file.fault) throw UsageError("--keys-file " + name + ": " + describe(file.fault));
+    if (file.fault) {
+        const bool tooLarge = file.fault.kind == FileFault::Kind::TooLarge;
+        throw UsageError("--keys-file " + name + ": " + describe(file.fault) +
+                         (tooLarge ? " (more than 16 MiB)" : ""));
+    }
     return std::move(file.bytes);
 }
 
