@@ -1,7 +1,7 @@
-// Random key scripts on random settings and data files. Each run plays in a child process with a
-// time limit, so a crash, a sanitizer report or a hang is caught and named; a run that ends must
-// end at the script's end, at X or with a fatal error, and leave the settings file in place with
-// nothing beside it. One test uses a fixed seed, one a new seed every time, printed.
+// Random key scripts on random settings, data and tracks files. Each run plays in a child process
+// with a time limit, so a crash, a sanitizer report or a hang is caught and named; a run that ends
+// must end at the script's end, at X or with a fatal error, and leave the settings file in place
+// with nothing beside it. One test uses a fixed seed, one a new seed every time, printed.
 //
 // Replay: VELORIN_RANDOM_SEED=N (and VELORIN_RANDOM_CASE=I for one case) with
 // --gtest_filter=RandomScripts.NewSeed.
@@ -141,6 +141,21 @@ std::string dataFile(Random& r) {
     return file;
 }
 
+// Tracks of the features named GRS and of a name of no feature; dates in order, mostly.
+std::string tracksFile(Random& r) {
+    std::string file = "feature,date,longitude_deg,source\n";
+    int year = r.between(1, 9990);
+    for (int rows = r.between(0, 8); rows > 0; --rows) {
+        year += r.chance(0.95) ? r.between(1, 3) : -1;
+        char date[16];
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", std::clamp(year, 0, 9999),
+                      r.between(1, 12), r.between(1, 28));
+        file += std::string(r.chance(0.8) ? "GRS" : "X") + "," + date + "," + number(r, -10, 370) +
+                "," + text(r, 8) + "\n";
+    }
+    return file;
+}
+
 // A typed entry in key-script form: characters, sometimes corrected, then Enter.
 std::string entry(Random& r, double low, double high) {
     std::string keys = number(r, low, high);
@@ -199,6 +214,7 @@ std::string keyScript(Random& r) {
 struct Case {
     std::string settings;
     std::string data;
+    std::optional<std::string> tracks;
     std::string keys;
     LocalTime clock;
     bool finalFiles = false;
@@ -212,6 +228,7 @@ Case makeCase(std::uint64_t seed) {
     Case c;
     c.settings = settingsFile(r);
     c.data = dataFile(r);
+    if (r.chance(0.3)) c.tracks = tracksFile(r);
     c.keys = keyScript(r);
     c.clock.year = r.chance(0.6) ? 1994 : r.between(1, 9999);
     c.clock.month = r.chance(0.6) ? 7 : r.between(1, 12);
@@ -259,7 +276,6 @@ void checkRun(const Case& c, const std::filesystem::path& dir) {
         options.text = "final.txt";
     }
     const HeadlessResult result = runHeadless(options);
-    std::fprintf(stderr, "STAT %d %s\n", result.exitStatus, result.error.c_str());
     std::string fault;
     if (result.exitStatus != 0 && result.exitStatus != 1) fault = "exit status not 0 or 1";
     if ((result.exitStatus == 1) == result.error.empty()) fault = "error line and status disagree";
@@ -268,7 +284,8 @@ void checkRun(const Case& c, const std::filesystem::path& dir) {
         fatal::kIllegalFunctionCall, fatal::kAccessDenied, fatal::kDiskFull,
         fatal::kDeviceIoError,       fatal::kNotANumber,   fatal::kNegativeSize,
     };
-    if (!result.error.empty() &&
+    // The errors of the tracks file are in English and begin with its name.
+    if (!result.error.empty() && !result.error.starts_with("tracks.csv") &&
         std::none_of(kMessages.begin(), kMessages.end(),
                      [&](const char* message) { return result.error.starts_with(message); })) {
         fault = "not one of the fatal messages";
@@ -276,8 +293,9 @@ void checkRun(const Case& c, const std::filesystem::path& dir) {
     if (!c.settings.empty() && test::TempDir::readFile(dir / "velorin5.cfg").empty())
         fault = "the settings file was lost";
     for (const std::string& name : entries(dir)) {
-        static const std::array<std::string, 6> kExpected = {
-            "VELORIN5.DAT", "velorin5.cfg", "mid.txt", "mid.png", "final.png", "final.txt"};
+        static const std::array<std::string, 7> kExpected = {
+            "VELORIN5.DAT", "velorin5.cfg", "tracks.csv", "mid.txt",
+            "mid.png",      "final.png",    "final.txt"};
         if (std::find(kExpected.begin(), kExpected.end(), name) == kExpected.end())
             fault = "left behind: " + name;
     }
@@ -302,6 +320,7 @@ std::string play(const Case& c) {
     const test::TempDir dir;
     dir.write("velorin5.cfg", c.settings);
     dir.write("VELORIN5.DAT", c.data);
+    if (c.tracks) dir.write("tracks.csv", *c.tracks);
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child < 0) return "fork failed";
@@ -337,7 +356,8 @@ void playSeed(std::uint64_t seed) {
                              << c.clock.day << " " << c.clock.hour << ":" << c.clock.minute << ":"
                              << c.clock.second << "\n"
                              << "  settings: " << escaped(c.settings) << "\n"
-                             << "  data:     " << escaped(c.data);
+                             << "  data:     " << escaped(c.data) << "\n"
+                             << "  tracks:   " << (c.tracks ? escaped(*c.tracks) : "none");
     }
 }
 

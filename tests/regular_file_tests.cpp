@@ -157,11 +157,19 @@ TEST(StaleTemporaries, OnlyThoseOfEndedProcessesAreRemoved) {
 
 // --- the program with such files ---
 
-TEST(SpecialFiles, FifoOrDeviceAsAnInputFileIsADeviceError) {
-    for (const char* name : {"velorin5.cfg", "VELORIN5.DAT"}) {
+TEST(SpecialFiles, FifoOrDeviceAsAnInputFileIsRefused) {
+    const struct {
+        const char* name;
+        std::string error;
+    } cases[] = {
+        {"velorin5.cfg", "Gerät-E/A-Fehler: velorin5.cfg (keine gewöhnliche Datei)"},
+        {"VELORIN5.DAT", "Gerät-E/A-Fehler: VELORIN5.DAT (keine gewöhnliche Datei)"},
+        {"tracks.csv", "tracks.csv: cannot be read, it is not a regular file"},
+    };
+    for (const auto& c : cases) {
         for (const bool fifo : {true, false}) {
             test::Session session;
-            const fs::path path = session.dir().path() / name;
+            const fs::path path = session.dir().path() / c.name;
             fs::remove(path);
             if (fifo) {
                 ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
@@ -169,9 +177,8 @@ TEST(SpecialFiles, FifoOrDeviceAsAnInputFileIsADeviceError) {
                 fs::create_symlink("/dev/zero", path);
             }
             const HeadlessResult& result = session.run("\\r");
-            EXPECT_EQ(result.exitStatus, 1) << name;
-            EXPECT_EQ(result.error,
-                      std::string("Gerät-E/A-Fehler: ") + name + " (keine gewöhnliche Datei)");
+            EXPECT_EQ(result.exitStatus, 1) << c.name;
+            EXPECT_EQ(result.error, c.error);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ScreenServices.h"
 
@@ -22,6 +23,11 @@ namespace fatal {
 inline constexpr const char* kNotANumber = "Keine gültige Zahl";
 inline constexpr const char* kNegativeSize = "Negative Größe";
 }  // namespace fatal
+
+// The names under which `name` exists in `directory`: `name` alone when it exists, else every
+// entry whose name equals it ignoring ASCII case, sorted.
+std::vector<std::string> inputFileSpellings(const std::filesystem::path& directory,
+                                            std::string_view name);
 
 // The name under which `name` exists in `directory`: `name` itself when it exists, else the one
 // entry whose name equals it ignoring ASCII case, else `name` unchanged (opening it then fails

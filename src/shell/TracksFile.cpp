@@ -1,0 +1,57 @@
+#include "shell/TracksFile.h"
+
+#include <string>
+#include <vector>
+
+#include "observing/Tracks.h"
+#include "platform/FatalError.h"
+#include "platform/RegularFile.h"
+#include "shell/InputFiles.h"
+
+namespace velorin {
+
+namespace {
+
+// Some 130,000 rows, far more than any set of tracks holds: a bigger file is a mistake, and is
+// refused before it fills memory.
+constexpr std::size_t kMaxTracksFile_bytes = 4u << 20;
+
+}  // namespace
+
+FeatureTracks loadTracksFile(const std::filesystem::path& directory) {
+    const std::vector<std::string> names = inputFileSpellings(directory, kTracksFile);
+    if (names.empty()) return {};
+    if (names.size() > 1) {
+        std::string spellings;
+        for (const std::string& name : names) spellings += (spellings.empty() ? "" : ", ") + name;
+        throw TrackFileError(
+            std::string(kTracksFile) +
+            ": several files differ only in the case of their names: " + spellings);
+    }
+    const std::string& name = names.front();
+    FileBytes file = readRegularFile(directory / name, kMaxTracksFile_bytes);
+    switch (file.fault.kind) {
+        case FileFault::Kind::None:
+            break;
+        case FileFault::Kind::Directory:
+            throw TrackFileError(name + ": cannot be read, it is a directory");
+        case FileFault::Kind::NotRegular:
+            throw TrackFileError(name + ": cannot be read, it is not a regular file");
+        case FileFault::Kind::TooLarge:
+            throw TrackFileError(name + ": the file is larger than 4 MiB");
+        case FileFault::Kind::Missing:
+        case FileFault::Kind::System:
+            throw TrackFileError(name + ": cannot be read (" + describe(file.fault) + ")");
+    }
+    return parseTracks(file.bytes, name);
+}
+
+void readTracksFile(Program& program) {
+    try {
+        program.state.featureTracks = loadTracksFile(program.screen.directory());
+    } catch (const TrackFileError& error) {
+        throw FatalError(error.what());
+    }
+}
+
+}  // namespace velorin
