@@ -306,6 +306,7 @@ TEST(HeadlessRun, OutputNamingAnInputFileIsRefusedBeforeAnythingRuns) {
     const fs::path dir = f.dir.path();
     fs::create_hard_link(dir / "VELORIN5.DAT", dir / "data-link");
     fs::create_symlink("velorin5.cfg", dir / "settings-link");
+    fs::create_symlink("velorin5.cfg", dir / "settings.gif");
     fs::create_directory(dir / "sub");
     const std::string refused[] = {
         "VELORIN5.DAT",
@@ -321,8 +322,10 @@ TEST(HeadlessRun, OutputNamingAnInputFileIsRefusedBeforeAnythingRuns) {
         screenshot.screenshot = name;
         HeadlessOptions text = f.session.options("");
         text.text = name;
+        HeadlessOptions record = f.session.options("");
+        record.record = name;
         for (const HeadlessOptions& options :
-             {screenshot, text, f.session.options("{shot " + name + "}"),
+             {screenshot, text, record, f.session.options("{shot " + name + "}"),
               f.session.options("\\r{text " + name + "}")}) {
             EXPECT_THROW(runHeadless(options), std::invalid_argument) << name;
         }
@@ -474,6 +477,18 @@ TEST(Binary, UnusableCommandLinesExitTwo) {
         {"--headless", "--screenshot", ""},
         {"--headless", "--text"},
         {"--version=2"},
+        {"--headless", "--record", "r.gif", "--fps", "0"},
+        {"--headless", "--record", "r.gif", "--fps", "-1"},
+        {"--headless", "--record", "r.gif", "--fps", "101"},
+        {"--headless", "--record", "r.gif", "--fps", "10.5"},
+        {"--headless", "--record", "r.gif", "--fps", "ten"},
+        {"--headless", "--record", "r.gif", "--fps="},
+        {"--record", "r.gif", "--fps", "1000"},
+        {"--headless", "--fps", "10"},
+        {"--headless", "--record", "VELORIN5.DAT"},
+        {"--headless", "--record", ".gif"},
+        {"--headless", "--record", "missing/r.gif"},
+        {"--headless", "--aspect=yes"},
     };
     Fixture f;
     for (const auto& args : cases) {

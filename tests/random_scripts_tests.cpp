@@ -218,6 +218,7 @@ struct Case {
     std::string keys;
     LocalTime clock;
     bool finalFiles = false;
+    bool record = false;
 };
 
 Case makeCase(std::uint64_t seed) {
@@ -237,6 +238,7 @@ Case makeCase(std::uint64_t seed) {
     c.clock.minute = r.between(0, 59);
     c.clock.second = r.real(0, 59.999);
     c.finalFiles = r.chance(0.1);
+    c.record = r.chance(0.03);
     return c;
 }
 
@@ -275,6 +277,7 @@ void checkRun(const Case& c, const std::filesystem::path& dir) {
         options.screenshot = "final.png";
         options.text = "final.txt";
     }
+    if (c.record) options.record = "run.gif";
     const HeadlessResult result = runHeadless(options);
     std::string fault;
     if (result.exitStatus != 0 && result.exitStatus != 1) fault = "exit status not 0 or 1";
@@ -293,9 +296,9 @@ void checkRun(const Case& c, const std::filesystem::path& dir) {
     if (!c.settings.empty() && test::TempDir::readFile(dir / "velorin5.cfg").empty())
         fault = "the settings file was lost";
     for (const std::string& name : entries(dir)) {
-        static const std::array<std::string, 7> kExpected = {
+        static const std::array<std::string, 8> kExpected = {
             "VELORIN5.DAT", "velorin5.cfg", "tracks.csv", "mid.txt",
-            "mid.png",      "final.png",    "final.txt"};
+            "mid.png",      "final.png",    "final.txt",  "run.gif"};
         if (std::find(kExpected.begin(), kExpected.end(), name) == kExpected.end())
             fault = "left behind: " + name;
     }

@@ -46,7 +46,7 @@ FileBytes readRegularFile(const std::filesystem::path& path, std::size_t maxByte
 // 0666 less the umask.
 FileFault replaceRegularFile(const std::filesystem::path& target, std::string_view bytes);
 
-// A file of a run's output (screenshot, text dump) that could not be written or read.
+// A file of a run's output (screenshot, text dump, recording) that could not be written or read.
 class OutputFileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -52,6 +52,7 @@ void refuseInputFile(const HeadlessOptions& options, const std::filesystem::path
 void checkOutputs(const HeadlessOptions& options, const std::vector<ScriptEvent>& script) {
     refuseInputFile(options, options.screenshot, "--screenshot");
     refuseInputFile(options, options.text, "--text");
+    refuseInputFile(options, options.record, "--record");
     for (const ScriptEvent& event : script) {
         if (event.kind == ScriptEvent::Kind::Shot) refuseInputFile(options, event.file, "{shot}");
         if (event.kind == ScriptEvent::Kind::Text) refuseInputFile(options, event.file, "{text}");
@@ -107,8 +108,16 @@ void checkHeadlessOptions(const HeadlessOptions& options) {
 HeadlessResult runHeadless(const HeadlessOptions& options) {
     std::vector<ScriptEvent> script = parseKeyScript(options.keys);
     checkOutputs(options, script);
-    HeadlessHost host(std::move(script), options.clock, options.directory);
-    ScreenServices screen(host, options.directory);
+    HeadlessHost host(std::move(script), options.clock, options.directory, options.shape);
+    std::optional<GifRecorder> recorder;
+    std::optional<GifRecordingHost> recordingHost;
+    if (!options.record.empty()) {
+        recorder.emplace(inside(options.directory, options.record), options.recordFps,
+                         options.shape);
+        recordingHost.emplace(host, *recorder);
+    }
+    ScreenServices screen(recordingHost ? static_cast<Host&>(*recordingHost) : host,
+                          options.directory);
     Program program{ProgramState{}, screen};
     HeadlessResult result;
     try {
@@ -125,8 +134,18 @@ HeadlessResult runHeadless(const HeadlessOptions& options) {
 
     const Page& shown = screen.page(screen.shownPage());
     try {
+        if (recorder) {
+            recorder->addFrame(shown, screen.palette());
+            recorder->finish();
+        }
+    } catch (const OutputFileError& error) {
+        if (result.error.empty()) result.error = error.what();
+        result.exitStatus = 1;
+    }
+    try {
         if (!options.screenshot.empty()) {
-            writePagePng(inside(options.directory, options.screenshot), shown, screen.palette());
+            writePagePng(inside(options.directory, options.screenshot), shown, screen.palette(),
+                         options.shape);
         }
         if (!options.text.empty())
             writeTextDumpFile(inside(options.directory, options.text), shown);
