@@ -306,7 +306,7 @@ int main(int argc, char** argv) {
             line.options.keys = readKeysFile(*line.keysFile);
         }
     } catch (const UsageError& error) {
-        std::cerr << "velorin: " << error.what() << "\nTry 'velorin --help'.\n";
+        std::cerr << "velorin: " << error.what() << " (see velorin --help)\n";
         return 2;
     }
     if (line.help || line.version) {

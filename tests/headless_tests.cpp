@@ -417,8 +417,8 @@ TEST(Binary, OptionGivenTwiceIsAUsageError) {
     Fixture f;
     for (const auto& c : cases) {
         EXPECT_EQ(runBinary(f.dir, c.args), 2) << c.option;
-        EXPECT_EQ(test::dumpLines(f.dir.read("stderr.txt")).front(),
-                  "velorin: " + c.option + " is given twice");
+        EXPECT_EQ(f.dir.read("stderr.txt"),
+                  "velorin: " + c.option + " is given twice (see velorin --help)\n");
     }
 }
 
