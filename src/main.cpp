@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/Subcommands.h"
+#include "observing/SiteText.h"
 #include "platform/FatalError.h"
 #include "platform/FatalLine.h"
 #include "platform/Font.h"
@@ -39,7 +40,15 @@ constexpr const char* kUsage =
     "                           tracks.csv are read from the current directory\n"
     "  velorin --headless --keys SCRIPT [--clock TIME] [--screenshot FILE.png] [--text FILE]\n"
     "                           run without a window, typing the keys of SCRIPT\n"
+    "  velorin cm 'YYYY-MM-DD HH:MM[:SS]'\n"
+    "                           Jupiter's central meridian at that UT in Systems I, II and III\n"
+    "  velorin transits [OPTIONS]\n"
+    "                           list the transits of the features across Jupiter's central\n"
+    "                           meridian ('velorin transits --help')\n"
     "  velorin --help | --version\n"
+    "\n"
+    "Besides the keys of the menu and of ?, N (or n) shows the transits of the next 24 hours\n"
+    "from the time on display; Enter returns to the view.\n"
     "\n"
     "In the window, Ctrl+F5 saves the screen as captures/velorin-NNNN.png.\n"
     "\n"
@@ -49,6 +58,11 @@ constexpr const char* kUsage =
     "  --aspect             pictures at 4:3 in square pixels: screenshots and Ctrl+F5 1280 x 960\n"
     "                       as the window scales them, the recording 640 x 480; without it\n"
     "                       640 x 350, one pixel per pixel (the files say the pixels' shape)\n"
+    "\n"
+    "Observing (window and headless):\n"
+    "  --site LAT,LON[,H]   the observer's latitude and longitude in degrees, north and east\n"
+    "                       positive, and height in metres: the transit page adds the altitudes\n"
+    "                       of Jupiter and the Sun\n"
     "\n"
     "Headless options:\n"
     "  --keys SCRIPT        the keys, one per keyboard poll; escapes \\r \\n (Enter) \\b \\e \\t\n"
@@ -151,6 +165,12 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& args) {
         } else if (arg == "--screenshot") {
             line.options.screenshot = std::string(nonEmptyValue());
             line.headlessOnlyOption = true;
+        } else if (arg == "--site") {
+            if (line.options.site) throw UsageError("--site is given twice");
+            const std::string_view text = value();
+            const SiteParse site = parseSite(text);
+            if (!site.site) throw UsageError("--site '" + std::string(text) + "': " + site.error);
+            line.options.site = site.site;
         } else if (arg == "--text") {
             line.options.text = std::string(nonEmptyValue());
             line.headlessOnlyOption = true;
@@ -231,16 +251,16 @@ void printFinalScreen(const Page& page) {
     for (std::size_t i = first; i < last; ++i) std::cout << rows[i] << '\n';
 }
 
-int runWindow(const HeadlessOptions& pictures) {
+int runWindow(const HeadlessOptions& options) {
     std::optional<GifRecorder> recorder;
-    if (!pictures.record.empty()) {
-        if (isInputFile(".", pictures.record)) {
-            std::cerr << "velorin: --record: " << pictures.record.string()
+    if (!options.record.empty()) {
+        if (isInputFile(".", options.record)) {
+            std::cerr << "velorin: --record: " << options.record.string()
                       << " is one of the program's input files\n";
             return 2;
         }
         try {
-            recorder.emplace(pictures.record, pictures.recordFps, pictures.shape);
+            recorder.emplace(options.record, options.recordFps, options.shape);
         } catch (const OutputFileError& error) {
             std::cerr << "velorin: cannot record: " << error.what() << '\n';
             return 2;
@@ -248,7 +268,7 @@ int runWindow(const HeadlessOptions& pictures) {
     }
     std::optional<SdlHost> host;
     try {
-        host.emplace(pictures.shape);
+        host.emplace(options.shape);
     } catch (const std::runtime_error& error) {
         std::cerr << "velorin: cannot open the window: " << error.what() << '\n';
         return 1;
@@ -257,6 +277,7 @@ int runWindow(const HeadlessOptions& pictures) {
     if (recorder) recordingHost.emplace(*host, *recorder);
     ScreenServices screen(recordingHost ? static_cast<Host&>(*recordingHost) : *host, ".");
     Program program{ProgramState{}, screen};
+    program.site = options.site;
     int status = 0;
     try {
         runProgram(program);

@@ -119,6 +119,7 @@ HeadlessResult runHeadless(const HeadlessOptions& options) {
     ScreenServices screen(recordingHost ? static_cast<Host&>(*recordingHost) : host,
                           options.directory);
     Program program{ProgramState{}, screen};
+    program.site = options.site;
     HeadlessResult result;
     try {
         runProgram(program);

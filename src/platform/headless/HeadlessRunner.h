@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "observing/Site.h"
 #include "platform/GifRecorder.h"
 #include "platform/Host.h"
 #include "platform/Page.h"
@@ -28,6 +29,7 @@ struct HeadlessOptions {
     PictureShape shape = PictureShape::Pixels;  // of the screenshot, {shot}s and recording
     std::filesystem::path record;               // an animated GIF of the run when not empty
     int recordFps = kDefaultRecordFps;          // 1..kMaxRecordFps
+    std::optional<Site> site;                   // the observer's, for the transit page
 };
 
 struct HeadlessResult {
