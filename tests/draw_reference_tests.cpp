@@ -1,7 +1,7 @@
 // The primitives against plain per-pixel references kept here: one division per line pixel, an
-// ellipse sampled column by column and row by row without using its symmetry, a flood fill that
-// visits one pixel at a time, and glyphs painted bit by bit. Many random cases from fixed seeds,
-// most of them reaching over the page's edges.
+// ellipse plotted point by point as it is sampled (no outline kept for the next call), a flood
+// fill that visits one pixel at a time, and glyphs painted bit by bit. Many random cases from fixed
+// seeds, most of them reaching over the page's edges.
 
 #include <gtest/gtest.h>
 

@@ -264,40 +264,21 @@ public:
           arc_(arc),
           pixels_(pixels) {}
 
-    // Columns (and rows) at the same distance from the centre on either side share their curve
-    // height, so each such pair is sampled once and plotted four times. That takes exact
-    // arithmetic: a centre far beyond the page is sampled column by column.
     void trace() {
-        const bool exact = std::abs(cx_) < kExactLimit && std::abs(cy_) < kExactLimit;
         const double firstColumn = std::max(std::ceil(cx_ - a_), 0.0);
         const double lastColumn = std::min(std::floor(cx_ + a_), kPageWidth_px - 1.0);
         for (double x = firstColumn; x <= lastColumn; ++x) {
-            const double dx = x - cx_;
-            const double mirror = cx_ - dx;
-            const bool paired = exact && dx != 0 && mirror >= firstColumn && mirror <= lastColumn;
-            if (paired && dx < 0) continue;  // plotted with its mirror
-            const double dy = b_ * unitHeight(dx, a_);
-            point(dx, dy);
-            point(dx, -dy);
-            if (paired) {
-                point(-dx, dy);
-                point(-dx, -dy);
-            }
+            const double dy = b_ * unitHeight(x - cx_, a_);
+            point(x - cx_, dy);
+            point(x - cx_, -dy);
         }
         const double firstRow = std::max(std::ceil(cy_ - b_), 0.0);
         const double lastRow = std::min(std::floor(cy_ + b_), kPageHeight_px - 1.0);
         for (double y = firstRow; y <= lastRow; ++y) {
             const double up = cy_ - y;
-            const double mirror = cy_ + up;
-            const bool paired = exact && up != 0 && mirror >= firstRow && mirror <= lastRow;
-            if (paired && up > 0) continue;
             const double dx = a_ * unitHeight(up, b_);
             point(dx, up);
             point(-dx, up);
-            if (paired) {
-                point(dx, -up);
-                point(-dx, -up);
-            }
         }
     }
 
