@@ -37,14 +37,23 @@ bool onPage(double x, double y) {
     return x >= 0 && x < kPageWidth_px && y >= 0 && y < kPageHeight_px;
 }
 
+// roundHalfEven as an integer, for values of magnitude below 2^52. Written without branches:
+// the pixels of a curve round up or down at random, which branches would keep mispredicting.
+std::int64_t nearestInteger(double value) {
+    const auto towardsZero = static_cast<std::int64_t>(value);
+    const std::int64_t lower = towardsZero - (static_cast<double>(towardsZero) > value);
+    const double fraction = value - static_cast<double>(lower);  // exact
+    return lower + ((fraction > 0.5) | ((fraction == 0.5) & ((lower & 1) != 0)));
+}
+
 // The index in a page's pixels of the pixel nearest to (x, y), or -1 when that is off the page.
 inline int nearestPixelIndex(double x, double y) {
     // Outside these bounds (or undefined) no rounding lands on the page.
     if (!(x > -1 && x < kPageWidth_px && y > -1 && y < kPageHeight_px)) return -1;
-    const auto px = static_cast<int>(roundHalfEven(x));
-    const auto py = static_cast<int>(roundHalfEven(y));
+    const std::int64_t px = nearestInteger(x);
+    const std::int64_t py = nearestInteger(y);
     if (px < 0 || px >= kPageWidth_px || py < 0 || py >= kPageHeight_px) return -1;
-    return py * kPageWidth_px + px;
+    return static_cast<int>(py * kPageWidth_px + px);
 }
 
 // Plots the pixel nearest to (x, y) when it lies on the page.
