@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/CharConv.h"
 #include "platform/FatalError.h"
 #include "platform/FatalLine.h"
 #include "platform/PngWriter.h"
@@ -69,7 +70,7 @@ std::optional<LocalTime> parseClockOption(std::string_view text) {
         }
         std::string digits = "0";
         digits += rest;
-        std::from_chars(digits.data(), digits.data() + digits.size(), fraction);
+        fromChars(digits.data(), digits.data() + digits.size(), fraction);
     }
     if (time.month < 1 || time.month > 12 || time.day < 1 ||
         time.day > daysInMonth(time.year, time.month) || time.hour > 23 || time.minute > 59 ||
