@@ -39,6 +39,11 @@ const velorinHost = {
     return query.get('clock') || '';
   },
 
+  siteText() {
+    const site = savedSite();
+    return site ? site.latitude.toFixed(6) + ',' + site.longitude.toFixed(6) : '';
+  },
+
   popKey() {
     return this.keys.length > 0 ? this.keys.shift() : -1;
   },
@@ -257,7 +262,7 @@ function showSite() {
   const site = savedSite();
   latitudeInput.value = site ? String(site.latitude) : '';
   longitudeInput.value = site ? String(site.longitude) : '';
-  siteNote.textContent = site ? 'In use after the next start of VELORIN.' : 'No site is set.';
+  siteNote.textContent = site ? '' : 'No site is set: the transit page (key N) shows no altitudes.';
 }
 
 function rememberSite(latitude, longitude) {
@@ -266,7 +271,7 @@ function rememberSite(latitude, longitude) {
     return;
   }
   localStorage.setItem(SITE_KEY, JSON.stringify({ latitude, longitude }));
-  showSite();
+  location.reload();
 }
 
 function numberTyped(input) {
@@ -296,7 +301,7 @@ document.getElementById('site-locate').addEventListener('click', () => {
 });
 document.getElementById('site-clear').addEventListener('click', () => {
   localStorage.removeItem(SITE_KEY);
-  showSite();
+  location.reload();
 });
 showSite();
 

@@ -56,6 +56,9 @@ const CASES = [
   { name: 'cursor keys are no commands', keys: String.raw`\r{Up}{Down}{PgUp}{PgDn}{End}{Ins}{F2}` },
   { name: 'typed characters in code page 437', keys: String.raw`1 ü°ß½\r` },
   { name: 'offset typed', keys: String.raw`3\r` },
+  { name: 'transit page', keys: String.raw`\rN` },
+  { name: 'transit page at a typed site', keys: String.raw`\rN`, site: ['19.07', '72.88'] },
+  { name: 'back from the transit page', keys: String.raw`\rN\r` },
   { name: 'exit', keys: String.raw`\rX` },
 ];
 
@@ -112,9 +115,10 @@ function nativeFolder(files = {}) {
 }
 
 // The native screen after `keys`, as RGBA like a canvas's, and the error line if any.
-function nativeScreen(folder, keys, clock = CLOCK) {
-  const result = spawnSync(options.native, ['--headless', '--keys', keys, '--clock', clock,
-    '--screenshot', 'screen.png'], { cwd: folder, encoding: 'utf8' });
+function nativeScreen(folder, keys, site = null) {
+  const siteOption = site ? ['--site', site.join(',')] : [];
+  const result = spawnSync(options.native, ['--headless', '--keys', keys, '--clock', CLOCK,
+    '--screenshot', 'screen.png', ...siteOption], { cwd: folder, encoding: 'utf8' });
   if (result.status !== 0 && result.status !== 1) {
     throw new Error(`native run of ${JSON.stringify(keys)}: status ${result.status} ${result.stderr}`);
   }
@@ -240,11 +244,21 @@ function check(condition, message) {
   if (!condition) throw new Error(message);
 }
 
+// Types a site into the page's site panel; the page starts again with it.
+async function typeSite(page, [latitude, longitude]) {
+  await page.click('#site-button');
+  await page.fill('#latitude', latitude);
+  await page.fill('#longitude', longitude);
+  await Promise.all([page.waitForEvent('load'), page.click('#site-save')]);
+  await waitUntilIdle(page);
+}
+
 async function screenTest(testCase) {
   await test(`screen: ${testCase.name}`, async () => {
-    const native = nativeScreen(nativeFolder(), testCase.keys);
+    const native = nativeScreen(nativeFolder(), testCase.keys, testCase.site);
     const page = await openPage();
     try {
+      if (testCase.site) await typeSite(page, testCase.site);
       await typeScript(page, testCase.keys);
       const differs = difference(testCase.name, await canvasScreen(page), native);
       check(!differs, differs);
@@ -345,6 +359,38 @@ async function main() {
       check(busy < 0.05, `busy ${(busy * 100).toFixed(2)} %`);
     } finally {
       await page.context().close();
+    }
+  });
+
+  await test('the browser location is asked for only on the button, and remembered', async () => {
+    const native = nativeScreen(nativeFolder(), String.raw`\rN`, ['48.8566', '2.3522']);
+    const context = await browser.newContext({
+      timezoneId: TIME_ZONE,
+      geolocation: { latitude: 48.8566, longitude: 2.3522 },
+      permissions: ['geolocation'],
+    });
+    await context.addInitScript(() => {
+      window.locationRequests = 0;
+      const ask = navigator.geolocation.getCurrentPosition.bind(navigator.geolocation);
+      navigator.geolocation.getCurrentPosition = (...args) => {
+        window.locationRequests += 1;
+        return ask(...args);
+      };
+    });
+    const page = await openPage(`?clock=${CLOCK}`, context);
+    try {
+      check(await page.evaluate(() => window.locationRequests) === 0, 'asked at load');
+      await page.click('#site-button');
+      await Promise.all([page.waitForEvent('load'), page.click('#site-locate')]);
+      await waitUntilIdle(page);
+      await page.reload();
+      await waitUntilIdle(page);
+      check(await page.evaluate(() => window.locationRequests) === 0, 'asked again after the reload');
+      await typeScript(page, String.raw`\rN`);
+      const differs = difference('located site', await canvasScreen(page), native);
+      check(!differs, differs);
+    } finally {
+      await context.close();
     }
   });
 

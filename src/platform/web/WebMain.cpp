@@ -2,7 +2,7 @@
 // it back before this runs; the shipped files are built in under /shipped. A file missing from
 // /velorin is seeded as ./run seeds its folder: the data files from the shipped ones, the settings
 // with the shipped label and the browser's present offset from UT. Then the program runs as in
-// the window, and the page is told how it ended.
+// the window, at the site the page remembers, and the page is told how it ended.
 
 #include <emscripten.h>
 #include <sys/stat.h>
@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "observing/SiteText.h"
 #include "platform/FatalError.h"
 #include "platform/FatalLine.h"
 #include "platform/NumberFormat.h"
@@ -28,6 +29,14 @@
 EM_JS(double, velorinUtOffsetMinutes, (), { return new Date().getTimezoneOffset(); });
 EM_JS(char*, velorinClockText, (), {
     const text = velorinHost.clockText();
+    const size = lengthBytesUTF8(text) + 1;
+    const pointer = _malloc(size);
+    stringToUTF8(text, pointer, size);
+    return pointer;
+});
+// The site remembered by the page, "LAT,LON" or "" (malloc'd).
+EM_JS(char*, velorinSiteText, (), {
+    const text = velorinHost.siteText();
     const size = lengthBytesUTF8(text) + 1;
     const pointer = _malloc(size);
     stringToUTF8(text, pointer, size);
@@ -72,10 +81,14 @@ void seedWorkFiles() {
     }
 }
 
-std::optional<LocalTime> pageClock(bool& refused) {
-    char* text = velorinClockText();
-    const std::string clock = text;
+std::string taken(char* text) {
+    std::string copy = text;
     std::free(text);
+    return copy;
+}
+
+std::optional<LocalTime> pageClock(bool& refused) {
+    const std::string clock = taken(velorinClockText());
     refused = false;
     if (clock.empty()) return std::nullopt;
     std::optional<LocalTime> time = parseClockOption(clock);
@@ -94,9 +107,16 @@ int main() {
         velorinReport("refused", "clock: expected a local time YYYY-MM-DDTHH:MM:SS");
         return 2;
     }
+    const std::string siteText = taken(velorinSiteText());
+    const SiteParse site = siteText.empty() ? SiteParse{} : parseSite(siteText);
+    if (!siteText.empty() && !site.site) {
+        velorinReport("refused", ("site: " + site.error).c_str());
+        return 2;
+    }
     WebHost host(clock);
     ScreenServices screen(host, kWork);
     Program program{ProgramState{}, screen};
+    program.site = site.site;
     std::string state = "ended";
     std::string detail;
     try {
