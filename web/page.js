@@ -127,10 +127,11 @@ const velorinHost = {
     this.syncing = true;
     try {
       await saveFiles();
-      this.syncedFiles = files;
-    } finally {
-      this.syncing = false;
+    } catch (error) {
+      say('This browser did not keep the files: changes are lost at a reload.');
     }
+    this.syncedFiles = files;
+    this.syncing = false;
   },
 
   report(state, detail) {

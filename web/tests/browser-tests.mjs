@@ -284,6 +284,24 @@ async function main() {
     check(stats.firstWait_ms < 1000, `${Math.round(stats.firstWait_ms)} ms`);
   });
 
+  await test('the keyboard has the focus at load, and Screenshot saves the canvas', async () => {
+    const page = await openPage();
+    try {
+      check(await page.evaluate(() => document.activeElement.id) === 'keys', 'no focus');
+      const saved = page.waitForEvent('download');
+      await page.click('#screenshot');
+      const download = await saved;
+      check(/^velorin-\d{8}-\d{6}\.png$/.test(download.suggestedFilename()), download.suggestedFilename());
+      const png = PNG.sync.read(readFileSync(await download.path()));
+      const differs = difference('screenshot button', await canvasScreen(page),
+        { width: png.width, height: png.height, rgba: png.data });
+      check(!differs, differs);
+      check(await page.evaluate(() => document.activeElement.id) === 'keys', 'focus lost');
+    } finally {
+      await page.context().close();
+    }
+  });
+
   await test('the .wasm is at most 1 MB', async () => {
     const size = statSync(join(options.site, 'velorin.wasm')).size;
     const js = statSync(join(options.site, 'velorin.js')).size;
@@ -401,6 +419,7 @@ async function main() {
     const page = await openPage();
     try {
       await page.click('#files-button');
+      await page.screenshot({ path: join(options.out, 'page-files.png') });
       const chooser = page.waitForEvent('filechooser');
       await page.click('[data-load="VELORIN5.DAT"]');
       await (await chooser).setFiles({ name: 'mine.dat', mimeType: 'text/plain', buffer: Buffer.from(broken) });
