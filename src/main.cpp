@@ -16,10 +16,12 @@
 #include "platform/FatalLine.h"
 #include "platform/Font.h"
 #include "platform/ScreenServices.h"
+#include "platform/TerminalText.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/headless/KeyScript.h"
 #include "platform/sdl/SdlHost.h"
 #include "shell/CommandLoop.h"
+#include "shell/FatalReport.h"
 #include "shell/Program.h"
 
 namespace {
@@ -118,11 +120,16 @@ int runHeadlessCommand(const HeadlessOptions& options) {
     try {
         parseKeyScript(options.keys);
     } catch (const std::invalid_argument& error) {
-        std::cerr << "velorin: " << error.what() << '\n';
+        std::cerr << "velorin: " << terminalSafe(error.what()) << '\n';
         return 2;
     }
     const HeadlessResult result = runHeadless(options);
-    if (!result.error.empty()) std::cerr << result.error << '\n';
+    if (result.fatal) {
+        std::cerr << fatalReport(*result.fatal, fatalContextFromEnvironment(options.directory))
+                  << '\n';
+    } else if (!result.error.empty()) {
+        std::cerr << "velorin: " << terminalSafe(result.error) << '\n';
+    }
     return result.exitStatus;
 }
 
@@ -154,7 +161,7 @@ int runWindow() {
     } catch (const EndOfInput&) {
         return 0;
     } catch (const FatalError& error) {
-        std::cerr << error.what() << '\n';
+        std::cerr << fatalReport(error, fatalContextFromEnvironment(".")) << '\n';
         showFatalLine(screen, error.what());
         try {
             screen.waitKey();
@@ -179,7 +186,7 @@ int main(int argc, char** argv) {
     try {
         line = parseCommandLine(args);
     } catch (const UsageError& error) {
-        std::cerr << "velorin: " << error.what() << "\nTry 'velorin --help'.\n";
+        std::cerr << "velorin: " << terminalSafe(error.what()) << "\nTry 'velorin --help'.\n";
         return 2;
     }
     if (line.help) {

@@ -336,21 +336,31 @@ void ScreenServices::openForReading(std::string_view name, LineEnds lineEnds) {
     const std::filesystem::path path = directory_ / fileName_;
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
-    if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) {
-        throw FatalError(fatal::kFileNotFound, fileName_);
+    if (!std::filesystem::exists(status)) throw FatalError(fatal::kFileNotFound, fileName_);
+    if (std::filesystem::is_directory(status)) {
+        throw FatalError(fatal::kFileNotFound, fileName_)
+            .explained("only a folder of that name", "rename or remove that folder");
     }
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (!ec && size > kMaxFileSize_bytes) {
-        throw FatalError(fatal::kDeviceIoError, fileName_, 0, "Datei zu groß");
+        throw FatalError(fatal::kDeviceIoError, fileName_, 0, "Datei zu groß")
+            .explained("it is larger than " + std::to_string(kMaxFileSize_bytes >> 20) +
+                           " MiB, far more than such a file holds",
+                       "check that it is the right file");
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        throw FatalError(
-            errno == EACCES || errno == EPERM ? fatal::kAccessDenied : fatal::kDeviceIoError,
-            fileName_);
+        const int error = errno;
+        const bool denied = error == EACCES || error == EPERM;
+        throw FatalError(denied ? fatal::kAccessDenied : fatal::kDeviceIoError, fileName_)
+            .explained(std::string("it cannot be read: ") + std::strerror(error),
+                       denied ? "make it readable for you" : "check the disk and the file");
     }
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) throw FatalError(fatal::kDeviceIoError, fileName_);
+    if (in.bad()) {
+        throw FatalError(fatal::kDeviceIoError, fileName_)
+            .explained("reading it failed", "check the disk and the file");
+    }
     reader_.emplace(std::move(bytes), lineEnds);
 }
 
@@ -366,7 +376,14 @@ void ScreenServices::close() {
     const std::string bytes = std::move(*writeBuffer_);
     writeBuffer_.reset();
     if (const int error = replaceFile(directory_ / fileName_, bytes); error != 0) {
-        throw FatalError(writeErrorMessage(error), fileName_, 0, std::strerror(error));
+        const char* message = writeErrorMessage(error);
+        const std::string todo = message == fatal::kDiskFull ? "free some space on that disk"
+                                 : message == fatal::kAccessDenied
+                                     ? "make the file and its folder writable for you"
+                                     : "check the disk";
+        throw FatalError(message, fileName_, 0, std::strerror(error))
+            .explained(std::string("it cannot be written: ") + std::strerror(error),
+                       todo + "; the old file is kept as it was");
     }
 }
 

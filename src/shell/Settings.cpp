@@ -78,7 +78,7 @@ void runTitleScreen(Program& program) {
     const std::string fileName = findInputFile(screen.directory(), kSettingsFile);
     screen.openForReading(fileName, LineEnds::CrLfOrLf);
     s.keyText = screen.readItem(ItemKind::Text).text;
-    const double savedUtOffset = readNumberItem(screen, "Stunden zur Weltzeit");
+    const double savedUtOffset = readNumberItem(screen, {"Stunden zur Weltzeit", "the UT offset"});
     screen.close();
 
     screen.setGraphicsMode(0, 0);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/FatalError.h"
 #include "platform/Host.h"
 #include "platform/Page.h"
 #include "platform/Palette.h"
@@ -25,10 +26,11 @@ struct HeadlessOptions {
 };
 
 struct HeadlessResult {
-    int exitStatus = 0;  // 0, or 1 after a fatal error
-    std::string error;   // the fatal error line (or the output file that could not be
-                         // written, also status 1); empty when none
-    Page shown;          // the displayed page at the end
+    int exitStatus = 0;               // 0, or 1 after a fatal error
+    std::string error;                // the fatal error line (or the output file that could not be
+                                      // written, also status 1); empty when none
+    std::optional<FatalError> fatal;  // the fatal error, for its report (shell/FatalReport.h)
+    Page shown;                       // the displayed page at the end
     Palette palette = kDefaultPalette;
     DisplayMode mode = DisplayMode::Graphics;
     std::string textDump;  // textDump(shown)
