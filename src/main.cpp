@@ -150,8 +150,13 @@ int runWindow() {
     std::optional<SdlHost> host;
     try {
         host.emplace();
+    } catch (const NoDisplay& error) {
+        std::cerr << "velorin: no display to show the window on: " << terminalSafe(error.what())
+                  << "; start VELORIN in a graphical session, or without a window with "
+                     "--headless (see velorin --help)\n";
+        return 1;
     } catch (const std::runtime_error& error) {
-        std::cerr << "velorin: cannot open the window: " << error.what() << '\n';
+        std::cerr << "velorin: cannot open the window: " << terminalSafe(error.what()) << '\n';
         return 1;
     }
     ScreenServices screen(*host, ".");
@@ -163,6 +168,7 @@ int runWindow() {
     } catch (const FatalError& error) {
         std::cerr << fatalReport(error, fatalContextFromEnvironment(".")) << '\n';
         showFatalLine(screen, error.what());
+        host->setStatusOnLostDisplay(1);
         try {
             screen.waitKey();
         } catch (const EndOfInput&) {

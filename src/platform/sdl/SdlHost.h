@@ -7,10 +7,11 @@
 // full screen.
 // Keys: typed characters from text input, mapped to code page 437; Enter, Backspace, Escape and
 // Tab as their control characters; function and cursor keys as character 0 and the PC scan code.
-// Only this file pair knows SDL.
+// Only this folder knows SDL.
 
 #include <cstdint>
 #include <deque>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,17 @@ union SDL_Event;
 
 namespace velorin {
 
+// There is no display a window could be seen on; what() says why.
+class NoDisplay : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class SdlHost : public Host {
 public:
-    // Opens the window; throws std::runtime_error when SDL or the window cannot be set up.
+    // Opens the window. Throws NoDisplay when no display is named or SDL cannot open it or would
+    // show nothing (its dummy and offscreen drivers), std::runtime_error when the window cannot
+    // be set up.
     SdlHost();
     ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
@@ -34,7 +43,7 @@ public:
 
     // Uploads the page and shows it at the display's next refresh (vsync).
     void present(const Page& page, const Palette& palette, DisplayMode mode) override;
-    // Throws EndOfInput once the window has been closed.
+    // Throws EndOfInput once the window has been closed or destroyed from outside.
     std::string pollKey() override;
     // SDL_WaitEventTimeout: sleeps until an event comes or the time is up.
     void waitForInput(int timeout_ms) override;
@@ -42,6 +51,10 @@ public:
 
     // Closes the window now (before the credits go to standard output).
     void closeWindow();
+
+    // The exit status when the connection to the display breaks, which ends the process at once
+    // (a closed or destroyed window ends input instead): 0 unless set.
+    void setStatusOnLostDisplay(int status);
 
 private:
     void handle(const SDL_Event& event);

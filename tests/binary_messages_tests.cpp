@@ -1,0 +1,71 @@
+// What the real binary says on standard error when it cannot go on: the English report of a
+// fatal error (absolute folder, escaped file bytes, the launcher's advice), and a refusal with
+// status 1 where no window could be seen.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "support/Session.h"
+
+namespace velorin {
+namespace {
+
+using test::TempDir;
+
+// Runs `environment` (assignments and env(1) options) and the binary with `args` in `directory`;
+// stdout and stderr go to files there. The exit status, or -1.
+int run(const TempDir& directory, const std::string& environment, const std::string& args) {
+    const std::string command = "cd '" + directory.path().string() + "' && env " + environment +
+                                " " + VELORIN_BINARY + " " + args +
+                                " >stdout.txt 2>stderr.txt </dev/null";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(BinaryMessages, FatalErrorIsReportedInEnglishWithTheFolder) {
+    test::Session session(test::kZeroOffsetSettings,
+                          "h\r\nh\r\nh\r\nh\r\nh\r\nh\r\nh\r\nh\r\nh\r\nh\r\nh\r\n\x1b[2J,F\r\n");
+    const TempDir& dir = session.dir();
+    EXPECT_EQ(run(dir, "", "--headless --keys '\\r'"), 1);
+    const std::string folder = dir.path().string();
+    EXPECT_EQ(dir.read("stderr.txt"),
+              "velorin: line 12 of VELORIN5.DAT in " + folder +
+                  ": the number of features, \"\\x1b[2J\", is not a number (Keine gültige Zahl); "
+                  "write a number there; a comma inside a text item makes two items of it and "
+                  "shifts every item after it\n");
+
+    std::filesystem::remove(dir.path() / "VELORIN5.DAT");
+    const std::string launcher =
+        "VELORIN_LAUNCHER=./run VELORIN_SHIPPED_DATA='" VELORIN_SOURCE_DIR "/data'";
+    EXPECT_EQ(run(dir, launcher, "--headless --keys '\\r'"), 1);
+    EXPECT_EQ(dir.read("stderr.txt"), "velorin: VELORIN5.DAT not found in " + folder +
+                                          " (Datei nicht gefunden); ./run copies the shipped one "
+                                          "there\n");
+}
+
+TEST(BinaryMessages, NoDisplayIsRefusedWithStatusOne) {
+    TempDir dir;
+    const struct {
+        const char* environment;
+        const char* reason;
+    } cases[] = {
+        {"-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+         "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {"SDL_VIDEODRIVER=dummy", "SDL's video driver \"dummy\" (SDL_VIDEODRIVER) shows no window"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(dir, c.environment, ""), 1) << c.environment;
+        const std::string error = dir.read("stderr.txt");
+        EXPECT_NE(error.find(std::string("velorin: no display to show the window on: ") + c.reason),
+                  std::string::npos)
+            << error;
+        EXPECT_NE(error.find("--headless"), std::string::npos) << error;
+        EXPECT_EQ(dir.read("stdout.txt"), "");
+    }
+}
+
+}  // namespace
+}  // namespace velorin
