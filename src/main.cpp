@@ -30,8 +30,8 @@ using namespace velorin;
 
 constexpr const char* kUsage =
     "Usage:\n"
-    "  velorin                  open the window; VELORIN5.DAT and velorin5.cfg are read from\n"
-    "                           the current directory\n"
+    "  velorin                  open the window; VELORIN5.DAT, velorin5.cfg and the optional\n"
+    "                           tracks.csv are read from the current directory\n"
     "  velorin --headless --keys SCRIPT [--clock TIME] [--screenshot FILE.png] [--text FILE]\n"
     "                           run without a window, typing the keys of SCRIPT\n"
     "  velorin --help | --version\n"

@@ -9,6 +9,7 @@
 #include "shell/TimeState.h"
 #include "support/FakeHost.h"
 #include "time/Calendar.h"
+#include "time/Instant.h"
 
 namespace velorin {
 namespace {
@@ -182,6 +183,74 @@ TEST(Carry, ExtremeValuesEndWithoutHanging) {
         const CalendarFields once = carryOnce(in, CarryFrom::Second);
         EXPECT_EQ(show(out), show(once));
     }
+}
+
+// The UT reading of a local instant is that instant moved by the whole offset, to the minute, for
+// every quarter-hour offset and around the ends of days, months and years; the ephemeris is handed
+// the same instant; and a UT hour and minute taken back to local time (the D and I commands) give
+// the local instant again.
+TEST(UtClockReading, IsTheLocalInstantMovedByTheOffset) {
+    const CalendarFields locals[] = {
+        {1994, 7, 16, 22, 0, 0},   {1994, 12, 31, 23, 45, 30}, {1995, 1, 1, 0, 0, 0},
+        {1996, 2, 29, 23, 59, 59}, {1996, 3, 1, 0, 14, 0},     {1994, 6, 30, 20, 29.5, 0},
+        {2026, 12, 31, 12, 30, 0},
+    };
+    int failures = 0;
+    for (const CalendarFields& local : locals) {
+        for (double offset = -23.75; offset <= 23.75; offset += 0.25) {
+            const NormalisedTime t = normalisedTime(local, offset);
+            const CalendarFields reading = utClockReading(t.local, t.ut, offset);
+            const double readingSeconds = posixSecondsFromUtc(
+                reading.year, reading.month, reading.day, reading.hour, reading.minute, 0);
+            const HourAndMinute back = localFromUt(reading.hour, reading.minute, offset);
+            const CalendarFields again = normaliseFields(
+                {reading.year, reading.month, reading.day, back.hour, back.minute, local.second},
+                CarryFrom::Second);
+            const bool ok =
+                isSettled(reading, CarryFrom::Second) && reading.hour == std::floor(reading.hour) &&
+                reading.second == local.second &&
+                serialMinutes(reading) == serialMinutes(local) + 60 * offset &&
+                readingSeconds == posixSecondsOf(t.ephemeris) && sameFields(again, t.local);
+            if (!ok && ++failures <= 5) {
+                ADD_FAILURE() << show(local) << " at " << offset << " reads " << show(reading)
+                              << ", back " << show(again);
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+TEST(UtClockReading, WholeHoursKeepTheDerivedFields) {
+    const CalendarFields local{1994, 12, 31, 22, 7.5, 3};
+    for (double offset : {0.0, 5.0, -10.0, 30.0}) {
+        const NormalisedTime t = normalisedTime(local, offset);
+        const CalendarFields reading = utClockReading(t.local, t.ut, offset);
+        EXPECT_TRUE(sameFields(reading, {t.ut.year, t.ut.month, t.ut.day, t.ut.hour, 7.5, 3}))
+            << offset << ": " << show(reading);
+        const HourAndMinute back = localFromUt(3, 7.5, offset);
+        EXPECT_EQ(back.hour, 3 - offset);
+        EXPECT_EQ(back.minute, 7.5);
+    }
+}
+
+// A saved offset may hold any fraction: it is used to the nearest minute, and one that rounds to
+// the full hour counts as that hour.
+TEST(UtClockReading, OtherFractionsToTheNearestMinute) {
+    const struct {
+        double offset;
+        double hours, minutes;
+    } cases[] = {
+        {5.3, 5, 18}, {-5.3, -6, 42}, {-0.5, -1, 30}, {2.9999999, 3, 0}, {1e-9, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const OffsetParts parts = splitOffset(c.offset);
+        EXPECT_EQ(parts.hours, c.hours) << c.offset;
+        EXPECT_EQ(parts.minutes, c.minutes) << c.offset;
+    }
+    const CalendarFields local{1994, 7, 16, 22, 50, 0};
+    const NormalisedTime t = normalisedTime(local, 5.3);
+    const CalendarFields reading = utClockReading(t.local, t.ut, 5.3);
+    EXPECT_TRUE(sameFields(reading, {1994, 7, 17, 4, 8, 0})) << show(reading);
 }
 
 TEST(ClockReading, FieldsByCharacterPosition) {

@@ -150,6 +150,16 @@ TEST(FatalReport, OddFilesOfTheRightName) {
     }
 }
 
+TEST(FatalReport, TracksFileErrorNamesItsPath) {
+    test::Session session;
+    session.dir().write("tracks.csv",
+                        "feature,date,longitude_deg,source\r\nGRS,1994-07-01,4O,x\r\n");
+    EXPECT_EQ(reportOf(session), "velorin: " + session.dir().path().string() +
+                                     "/tracks.csv, line 2: longitude_deg \"4O\" is not a number; "
+                                     "correct it there, or remove tracks.csv: without it every "
+                                     "feature keeps its longitude from VELORIN5.DAT");
+}
+
 TEST(FatalReport, FileBytesReachTheTerminalEscaped) {
     test::Session session(test::kZeroOffsetSettings,
                           header() + "1,F\r\nGRS,-22,4\x1b]0;owned\x07\xff,48,x\r\nI\r\n0,I\r\n");

@@ -76,11 +76,40 @@ TEST(OffsetAnswer, AcceptsWholeHoursBelowADay) {
         {"+-5", Kind::Refuse, 0},
         {"-", Kind::Refuse, 0},
         {"+", Kind::Refuse, 0},
-        {"5.5", Kind::Refuse, 0},
+        {"5.3", Kind::Refuse, 0},
         {"1e1", Kind::Refuse, 0},
         {"abc", Kind::Refuse, 0},
         {"5 5", Kind::Refuse, 0},
         {"- 5", Kind::Refuse, 0},
+    };
+    for (const auto& c : cases) {
+        const OffsetAnswer answer = parseOffsetAnswer(c.answer);
+        EXPECT_EQ(answer.kind, c.kind) << '"' << c.answer << '"';
+        if (c.kind == Kind::Use) {
+            EXPECT_EQ(answer.hours, c.hours) << '"' << c.answer << '"';
+            EXPECT_FALSE(std::signbit(answer.hours) && answer.hours == 0) << "negative zero";
+        }
+    }
+}
+
+// Time zones are off UT by quarter hours at most: India -5.5, Nepal -5.75, Newfoundland 3.5.
+TEST(OffsetAnswer, AcceptsQuarterHoursAndNoOtherFraction) {
+    using Kind = OffsetAnswer::Kind;
+    const struct {
+        const char* answer;
+        Kind kind;
+        double hours;
+    } cases[] = {
+        {"-5.5", Kind::Use, -5.5},   {"-5.75", Kind::Use, -5.75},     {"3.5", Kind::Use, 3.5},
+        {"+9.25", Kind::Use, 9.25},  {" -12.75 ", Kind::Use, -12.75}, {"0.5", Kind::Use, 0.5},
+        {"-0.25", Kind::Use, -0.25}, {"23.75", Kind::Use, 23.75},     {"-23.75", Kind::Use, -23.75},
+        {"3.50", Kind::Use, 3.5},    {"3.2500", Kind::Use, 3.25},     {"5.0", Kind::Use, 5},
+        {"-0.00", Kind::Use, 0},     {"05.5", Kind::Use, 5.5},        {"5.3", Kind::Refuse, 0},
+        {"5.05", Kind::Refuse, 0},   {"5.255", Kind::Refuse, 0},      {"5.05000", Kind::Refuse, 0},
+        {"24.0", Kind::Refuse, 0},   {"24.5", Kind::Refuse, 0},       {"5.", Kind::Refuse, 0},
+        {".5", Kind::Refuse, 0},     {"-.5", Kind::Refuse, 0},        {"5.5.5", Kind::Refuse, 0},
+        {"5.-5", Kind::Refuse, 0},   {"5,5", Kind::Refuse, 0},        {"5. 5", Kind::Refuse, 0},
+        {"5.5e0", Kind::Refuse, 0},
     };
     for (const auto& c : cases) {
         const OffsetAnswer answer = parseOffsetAnswer(c.answer);
@@ -193,7 +222,7 @@ TEST(SettingsFile, BytesAfterEachKindOfAnswer) {
         {"quoted label with a comma", "\"Zone, summer\"\r\n 1 \r\n", "-2\r",
          "\"Zone, summer\"\r\n-2 \r\n", -2},
         {"empty label", "\r\n 1 \r\n", "2\r", "\r\n 2 \r\n", 2},
-        {"refused answers, then one taken", "Zone\r\n 5 \r\n", "7-\rx\r24\r5.5\r+4\r",
+        {"refused answers, then one taken", "Zone\r\n 5 \r\n", "7-\rx\r24\r5.3\r+4\r",
          "Zone\r\n 4 \r\n", 4},
         {"minus zero", "Zone\r\n 5 \r\n", "-0\r", "Zone\r\n 0 \r\n", 0},
     };
@@ -207,6 +236,34 @@ TEST(SettingsFile, BytesAfterEachKindOfAnswer) {
                   1)
             << c.name << ": no file left beside it";
     }
+}
+
+// A fractional offset is written in the plain number form, read back and kept by Enter, and
+// offered as the default in that form.
+TEST(SettingsFile, FractionalOffsetRoundTrip) {
+    TempDir dir;
+    dir.write("velorin5.cfg", "Zone\r\n 5 \r\n");
+    const struct {
+        const char* keys;
+        const char* file;
+        double offset;
+    } runs[] = {
+        {"-5.75\r", "Zone\r\n-5.75 \r\n", -5.75}, {"\r", "Zone\r\n-5.75 \r\n", -5.75},
+        {"3.50\r", "Zone\r\n 3.5 \r\n", 3.5},     {"-0.5\r", "Zone\r\n-.5 \r\n", -0.5},
+        {"\r", "Zone\r\n-.5 \r\n", -0.5},
+    };
+    for (const auto& r : runs) {
+        FakeHost host;
+        host.addKeys(r.keys);
+        ScreenServices screen(host, dir.path());
+        Program program{{}, screen};
+        runTitleScreen(program);
+        EXPECT_EQ(program.state.utOffsetHours, r.offset) << r.keys;
+        EXPECT_EQ(dir.read("velorin5.cfg"), r.file) << r.keys;
+    }
+    const std::string question = std::string(17, ' ') + "time to get Universal Time (Default -> ";
+    EXPECT_EQ(dumpRow(TitleRun("Zone\r\n-5.5 \r\n", "").dump(), 21), question + "-5.5 ) :");
+    EXPECT_EQ(dumpRow(TitleRun("Zone\r\n3.5\r\n", "").dump(), 21), question + " 3.5 ) :");
 }
 
 TEST(SettingsFile, OtherSpellingOfTheNameIsReadAndRewritten) {

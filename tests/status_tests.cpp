@@ -7,6 +7,7 @@
 #include "platform/ScreenServices.h"
 #include "screens/Status.h"
 #include "support/FakeHost.h"
+#include "time/Calendar.h"
 
 namespace velorin {
 namespace {
@@ -60,6 +61,48 @@ TEST(StatusTexts, EdgesOfTheFields) {
     EXPECT_EQ(midnight[0].text, "Local Date : 12/31/%12345");
     EXPECT_EQ(midnight[1].text, "Local Time :   0: 0: 0");
     EXPECT_EQ(midnight[3].text, "Univ. Time :  23: 0: 0");
+}
+
+// The state as normaliseTime leaves it for a local instant and an offset.
+ProgramState normalisedState(const CalendarFields& local, double utOffsetHours) {
+    const NormalisedTime t = normalisedTime(local, utOffsetHours);
+    ProgramState s;
+    s.utOffsetHours = utOffsetHours;
+    s.localYear = t.local.year;
+    s.localMonth = t.local.month;
+    s.localDay = t.local.day;
+    s.localHour = t.local.hour;
+    s.localMinute = t.local.minute;
+    s.localSecond = t.local.second;
+    s.utYear = t.ut.year;
+    s.utMonth = t.ut.month;
+    s.utDay = t.ut.day;
+    s.utHour = t.ut.hour;
+    return s;
+}
+
+// An offset's fraction of an hour shows in the UT minutes, and the UT date turns at UT midnight.
+TEST(StatusTexts, FractionalOffsetsAroundMidnight) {
+    const struct {
+        CalendarFields local;
+        double offset;
+        const char* utDate;
+        const char* utTime;
+    } cases[] = {
+        {{1994, 7, 16, 22, 0, 0}, -5.5, " 7/16/1994", "16:30: 0"},
+        {{1994, 7, 16, 22, 0, 0}, -5.75, " 7/16/1994", "16:15: 0"},
+        {{1994, 7, 17, 5, 29, 59}, -5.5, " 7/16/1994", "23:59:59"},
+        {{1994, 7, 17, 5, 30, 0}, -5.5, " 7/17/1994", " 0: 0: 0"},
+        {{1995, 1, 1, 0, 10, 0}, -5.75, "12/31/1994", "18:25: 0"},
+        {{1994, 12, 31, 20, 29, 0}, 3.5, "12/31/1994", "23:59: 0"},
+        {{1994, 12, 31, 20, 45, 7}, 3.5, " 1/ 1/1995", " 0:15: 7"},
+        {{1996, 2, 28, 23, 50, 0}, 0.25, " 2/29/1996", " 0: 5: 0"},
+    };
+    for (const auto& c : cases) {
+        const auto lines = statusLines(normalisedState(c.local, c.offset));
+        EXPECT_EQ(lines[2].text, std::string("Univ. Date : ") + c.utDate) << c.utTime;
+        EXPECT_EQ(lines[3].text, std::string("Univ. Time :  ") + c.utTime) << c.utDate;
+    }
 }
 
 // A host whose clock moves on one second at every reading.

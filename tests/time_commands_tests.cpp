@@ -136,6 +136,53 @@ TEST(TimeCommands, CentralMeridianFollows) {
     EXPECT_NEAR(example.result().state.cmLongitude, 2.8152905, 5e-8);
 }
 
+// With an offset in quarter hours the typed UT time and the first impact become local time to the
+// minute, the status block shows the UT entered, and the ephemeris gets the same instant as
+// without an offset.
+TEST(TimeCommands, QuarterHourOffsets) {
+    const struct {
+        const char* what;
+        double utOffsetHours;
+        const char* keys;
+        Instant local;
+        const char* utDate;
+        const char* utTime;
+    } cases[] = {
+        {"D at -5.5",
+         -5.5,
+         "D7\r16\r1994\r2\r10\r",
+         {1994, 7, 16, 7, 40, 0},
+         " 7/16/1994",
+         " 2:10: 0"},
+        {"D at 3.5 after UT midnight",
+         3.5,
+         "D7\r16\r1994\r0\r15\r",
+         {1994, 7, 15, 20, 45, 0},
+         " 7/16/1994",
+         " 0:15: 0"},
+        {"D at -5.75 before UT midnight",
+         -5.75,
+         "D7\r31\r1994\r23\r50\r",
+         {1994, 8, 1, 5, 35, 0},
+         " 7/31/1994",
+         "23:50: 0"},
+        {"I at -5.5", -5.5, "I", {1994, 7, 17, 3, 40, 0}, " 7/16/1994", "22:10: 0"},
+        {"I at -5.75", -5.75, "I", {1994, 7, 17, 3, 55, 0}, " 7/16/1994", "22:10: 0"},
+        {"I at 3.5", 3.5, "I", {1994, 7, 16, 18, 40, 0}, " 7/16/1994", "22:10: 0"},
+    };
+    for (const auto& c : cases) {
+        const test::Session r =
+            run(std::string(c.keys) + "{text view.txt}", kJuly16Evening, c.utOffsetHours);
+        ASSERT_EQ(r.result().exitStatus, 0) << c.what << ": " << r.result().error;
+        expectLocal(r.result().state, c.local, c.what);
+        EXPECT_EQ(r.dumpRow("view.txt", 7, 3), std::string("Univ. Date : ") + c.utDate) << c.what;
+        EXPECT_EQ(r.dumpRow("view.txt", 9, 3), std::string("Univ. Time :  ") + c.utTime) << c.what;
+        const test::Session utOnly = run(c.keys, kJuly16Evening, 0);
+        EXPECT_NEAR(r.result().state.cmLongitude, utOnly.result().state.cmLongitude, 1e-9)
+            << c.what;
+    }
+}
+
 struct AnimationCase {
     const char* what;
     const char* keys;

@@ -11,6 +11,7 @@
 
 #include "platform/Draw.h"
 #include "shell/CommandLoop.h"
+#include "shell/TimeState.h"
 #include "support/FakeHost.h"
 #include "support/PagePicture.h"
 #include "support/Session.h"
@@ -538,6 +539,38 @@ TEST_F(ViewTest, ImpactSiteAppearsFromTheMinuteOfImpact) {
     EXPECT_EQ(page.at(cx, cy - 5), 0);
     EXPECT_NE(page.at(cx, cy - 8), 0);
     EXPECT_NE(page.at(cx - 14, cy), 0);
+}
+
+// At -5.5 hours an impact of 16 July 20:13 UT happens at 01:43 local time on 17 July, and one
+// of 1 July 00:10 UT at 05:40 local, when the UT date has just passed the July gate.
+TEST_F(ViewTest, ImpactSitesAppearAtTheirUtMinuteUnderAHalfHourOffset) {
+    addImpact("A", 16, 20, 13, -44, 10, 12);
+    addImpact("B", 1, 0, 10, -44, -30, 12);
+    const DiskPoint a = projectOnDisk(-44, 10, kDegToRad);
+    const DiskPoint b = projectOnDisk(-44, -30, kDegToRad);
+    s.utOffsetHours = -5.5;
+    const struct {
+        double day, hour, minute;
+        bool aShown, bShown;
+    } cases[] = {
+        {1, 5, 39, false, false}, {1, 5, 40, false, true},  {1, 5, 45, false, true},
+        {17, 1, 42, false, true}, {17, 1, 43, true, true},  {16, 20, 13, false, true},
+        {17, 2, 0, true, true},   {30, 23, 59, true, true},
+    };
+    for (const auto& k : cases) {
+        s.localYear = 1994;
+        s.localMonth = 7;
+        s.localDay = k.day;
+        s.localHour = k.hour;
+        s.localMinute = k.minute;
+        s.localSecond = 0;
+        normaliseTime(program);
+        const Page& page = drawn();
+        const std::string when = std::to_string(int(k.day)) + " July " +
+                                 std::to_string(int(k.hour)) + ":" + std::to_string(int(k.minute));
+        EXPECT_EQ(page.at(pixelOf(a.x), pixelOf(a.y)) == 0, k.aShown) << when;
+        EXPECT_EQ(page.at(pixelOf(b.x), pixelOf(b.y)) == 0, k.bShown) << when;
+    }
 }
 
 TEST_F(ViewTest, ImpactSitesOnlyOnTheNearSideAndWithoutLimbTest) {

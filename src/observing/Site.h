@@ -10,7 +10,7 @@ struct Site {
 };
 
 // Altitudes of the centres of Jupiter and the Sun above the site's horizon, topocentric, without
-// refraction, degrees.
+// refraction, degrees; NaN for an instant or a site that is not finite.
 struct SiteAltitudes {
     double jupiter_deg = 0;
     double sun_deg = 0;

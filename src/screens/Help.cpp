@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "observing/Tracks.h"
 #include "platform/NumberFormat.h"
 
 namespace velorin {
@@ -133,14 +134,31 @@ void pause(ScreenServices& screen, int indent = 0) {
     screen.readText(std::string(static_cast<std::size_t>(indent), ' ') + std::string(kPause));
 }
 
+// A tracked feature shows its longitude at the instant on display and the month of its track's
+// last row; any other shows the data file's values.
+struct ShownPosition {
+    double longitude_deg;
+    std::string updated;
+};
+
+ShownPosition shownPosition(const ProgramState& s, int row) {
+    const FeatureTable& t = s.featureTable;
+    const FeatureTrack* track = findTrack(s.featureTracks, t.name[row]);
+    if (!track) return {t.longitude[row], t.updated[row]};
+    return {trackLongitude(*track, instantOnDisplay(s)), trackUpdatedText(*track)};
+}
+
 void printFeatureRows(Program& program) {
-    const FeatureTable& t = program.state.featureTable;
+    const ProgramState& s = program.state;
+    const FeatureTable& t = s.featureTable;
     ScreenServices& screen = program.screen;
+    const ShownPosition grs = shownPosition(s, 1);
     screen.printFormatted(kGreatRedSpotMask,
-                          {t.latitude[1], kDegree, t.longitude[1], kDegree, t.updated[1]});
-    for (int i = 2; i <= program.state.featureCount; ++i) {
-        screen.printFormatted(kWhiteSpotMask, {t.name[i], t.latitude[i], kDegree, t.longitude[i],
-                                               kDegree, t.updated[i]});
+                          {t.latitude[1], kDegree, grs.longitude_deg, kDegree, grs.updated});
+    for (int i = 2; i <= s.featureCount; ++i) {
+        const ShownPosition spot = shownPosition(s, i);
+        screen.printFormatted(kWhiteSpotMask, {t.name[i], t.latitude[i], kDegree,
+                                               spot.longitude_deg, kDegree, spot.updated});
     }
 }
 

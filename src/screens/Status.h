@@ -1,7 +1,8 @@
 #pragma once
 // The status readout: the local and universal date and time and the central meridian's System II
 // longitude, five masked fields at fixed cells of the 80 x 43 grid. The universal time prints
-// `utHour` with the local minute and second, which it shares.
+// `utHour` with the local minute and second, which it shares; an offset with a fraction of an hour
+// moves that fraction into the minutes, and the date with them.
 
 #include <array>
 #include <string>

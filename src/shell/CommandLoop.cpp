@@ -14,6 +14,7 @@
 #include "shell/Settings.h"
 #include "shell/TimeCommands.h"
 #include "shell/TimeState.h"
+#include "shell/TracksFile.h"
 #include "view/View.h"
 
 namespace velorin {
@@ -34,6 +35,7 @@ void startUp(Program& program) {
     setStartValues(program.state);
     runTitleScreen(program);
     readDataFile(program);
+    readTracksFile(program);
 }
 
 namespace {

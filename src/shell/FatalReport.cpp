@@ -94,6 +94,10 @@ std::string germanText(const FatalError& error) {
 
 std::string composeReport(const FatalError& error, const FatalContext& context) {
     const std::string german = "(" + germanText(error) + ")";
+    if (error.file().empty() && !error.happened().empty()) {
+        // A message of the program's own, in English and naming its file, told in full.
+        return "velorin: " + error.happened() + (error.todo().empty() ? "" : "; " + error.todo());
+    }
     if (error.file().empty()) {
         return "velorin: an internal error stopped the program " + german +
                "; please report it on the project's issue tracker, with the files of " +

@@ -37,18 +37,24 @@ std::string quotedItem(std::string_view text) {
     return "\"" + shown + "\"";
 }
 
-std::string findInputFile(const std::filesystem::path& directory, std::string_view name) {
+std::vector<std::string> inputFileSpellings(const std::filesystem::path& directory,
+                                            std::string_view name) {
     std::error_code ec;
-    if (std::filesystem::exists(directory / name, ec)) return std::string(name);
+    if (std::filesystem::exists(directory / name, ec)) return {std::string(name)};
     std::vector<std::string> matches;
     for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end;
          it.increment(ec)) {
         const std::string entry = it->path().filename().string();
         if (equalIgnoringAsciiCase(entry, name)) matches.push_back(entry);
     }
+    std::sort(matches.begin(), matches.end());
+    return matches;
+}
+
+std::string findInputFile(const std::filesystem::path& directory, std::string_view name) {
+    const std::vector<std::string> matches = inputFileSpellings(directory, name);
     if (matches.size() == 1) return matches.front();
     if (matches.empty()) return std::string(name);
-    std::sort(matches.begin(), matches.end());
     std::string spellings;
     for (const std::string& match : matches) {
         spellings += (spellings.empty() ? "" : ", ") + match;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/ScreenServices.h"
 
@@ -20,6 +21,11 @@ inline constexpr const char* kNegativeSize = "Negative Größe";
 
 // Whether two names are equal when ASCII letters are compared without their case.
 bool equalIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+// The names under which `name` exists in `directory`: `name` alone when it exists, else every
+// entry whose name equals it ignoring ASCII case, sorted.
+std::vector<std::string> inputFileSpellings(const std::filesystem::path& directory,
+                                            std::string_view name);
 
 // The name under which `name` exists in `directory`: `name` itself when it exists, else the one
 // entry whose name equals it ignoring ASCII case, else `name` unchanged (opening it then fails

@@ -1,6 +1,25 @@
 #include "shell/SettingsText.h"
 
+#include <optional>
+
 namespace velorin {
+
+namespace {
+
+// The hour's fraction of the digits after a decimal point: a quarter, a half or three quarters
+// (trailing zeros allowed), or none when they are all zeros. Nothing for any other fraction.
+std::optional<double> quarterOfDigits(std::string_view digits) {
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    digits = digits.substr(0, digits.find_last_not_of('0') + 1);
+    if (digits.empty()) return 0.0;
+    if (digits == "25") return 0.25;
+    if (digits == "5") return 0.5;
+    if (digits == "75") return 0.75;
+    return std::nullopt;
+}
+
+}  // namespace
 
 OffsetAnswer parseOffsetAnswer(std::string_view answer) {
     const std::size_t first = answer.find_first_not_of(' ');
@@ -13,12 +32,19 @@ OffsetAnswer parseOffsetAnswer(std::string_view answer) {
         if (answer.front() == '-') sign = -1;
         answer.remove_prefix(1);
     }
-    if (answer.empty()) return refused;
+    const std::size_t point = answer.find('.');
+    const std::string_view whole = answer.substr(0, point);
+    if (whole.empty()) return refused;
     double hours = 0;
-    for (char c : answer) {
+    for (char c : whole) {
         if (c < '0' || c > '9') return refused;
         hours = hours * 10 + (c - '0');
         if (hours >= kMaxOffset_hours) return refused;
+    }
+    if (point != std::string_view::npos) {
+        const std::optional<double> quarter = quarterOfDigits(answer.substr(point + 1));
+        if (!quarter) return refused;
+        hours += *quarter;
     }
     return {OffsetAnswer::Kind::Use, sign * hours + 0.0};
 }

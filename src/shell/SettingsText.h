@@ -12,7 +12,7 @@ inline constexpr double kMaxOffset_hours = 24;  // an offset must be smaller tha
 struct OffsetAnswer {
     enum class Kind {
         Keep,    // empty or only spaces: keep the saved offset, do not rewrite the file
-        Use,     // a whole number of hours below 24 in size: use it and rewrite the file
+        Use,     // hours below 24 in size, whole or in quarters: use them and rewrite the file
         Refuse,  // anything else: ask again
     };
     Kind kind = Kind::Keep;
@@ -20,7 +20,9 @@ struct OffsetAnswer {
 };
 
 // Spaces around the answer are ignored; then an optional "+" or "-" and one or more digits,
-// weighed as decimal digits ("007" is 7, "-0" is 0).
+// weighed as decimal digits ("007" is 7, "-0" is 0), optionally followed by a decimal point and
+// the digits of a quarter, half or three quarters of an hour ("-5.5", "-5.75", "3.50"; "5.0" is
+// 5). No time zone is off UT by any other fraction, so "5.3" is refused, as are "5." and ".5".
 OffsetAnswer parseOffsetAnswer(std::string_view answer);
 
 // The label as line 1 of the rewritten file, so that reading it again gives the same label: as

@@ -1,6 +1,7 @@
 // The commands that take the time from the clock: A animates it by a step per frame, D takes a
 // typed UT date and time, I jumps to the first impact. Each sets `manualTime`; the typed and the
-// impact times are UT and become local time with the offset before the carry derives UT again.
+// impact times are UT and become local time with the offset (its whole hours from the hour, a
+// fraction of an hour from the minute) before the carry derives UT again.
 
 #include "shell/TimeCommands.h"
 
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "shell/TimeState.h"
+#include "time/Calendar.h"
 #include "view/View.h"
 
 namespace velorin {
@@ -73,7 +75,9 @@ void enterDateAndTime(Program& program) {
     printAt(program, 3, 40, "Enter Universal Time");
     s.utHour = askAt(program, 5, 40, "          Hour : ");
     s.localMinute = askAt(program, 6, 40, "        Minute : ");
-    s.localHour = s.utHour - s.utOffsetHours;
+    const HourAndMinute local = localFromUt(s.utHour, s.localMinute, s.utOffsetHours);
+    s.localHour = local.hour;
+    s.localMinute = local.minute;
     s.localDay = s.utDay;
     s.localYear = s.utYear;
     s.localMonth = s.utMonth;
@@ -86,8 +90,10 @@ void jumpToFirstImpact(Program& program) {
     s.localYear = 1994;
     s.localMonth = 7;
     s.localDay = s.impactTable.day[1];
-    s.localHour = s.impactTable.hour[1] - s.utOffsetHours;
-    s.localMinute = s.impactTable.minute[1];
+    const HourAndMinute local =
+        localFromUt(s.impactTable.hour[1], s.impactTable.minute[1], s.utOffsetHours);
+    s.localHour = local.hour;
+    s.localMinute = local.minute;
     s.localSecond = 0;
     recomputeAndRedraw(program);
 }

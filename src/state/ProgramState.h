@@ -48,7 +48,8 @@ struct ProgramState {
     double animating = 0;  // 1 exactly while the animation's frame loop runs
 
     // The current instant: the local fields are the master copy; UT minute and second are the
-    // local ones.
+    // local ones. An offset with a fraction of an hour leaves that fraction in utHour; the status
+    // block and the impact test read UT through utClockReading, which moves it into the minutes.
     double localYear = 0, localMonth = 0, localDay = 0;
     double localHour = 0, localMinute = 0, localSecond = 0;
     double utYear = 0, utMonth = 0, utDay = 0, utHour = 0;

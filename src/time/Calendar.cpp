@@ -148,6 +148,39 @@ NormalisedTime normalisedTime(CalendarFields local, double utOffsetHours) {
     return t;
 }
 
+bool isWholeHours(double utOffsetHours) {
+    return !std::isfinite(utOffsetHours) || utOffsetHours == std::floor(utOffsetHours);
+}
+
+OffsetParts splitOffset(double utOffsetHours) {
+    if (isWholeHours(utOffsetHours)) return {utOffsetHours, 0};
+    const double hours = std::floor(utOffsetHours);
+    OffsetParts parts{hours, std::round((utOffsetHours - hours) * 60)};
+    if (parts.minutes >= 60) {
+        parts.hours += 1;
+        parts.minutes -= 60;
+    }
+    return parts;
+}
+
+CalendarFields utClockReading(const CalendarFields& local, const CalendarFields& ut,
+                              double utOffsetHours) {
+    if (isWholeHours(utOffsetHours)) {
+        return {ut.year, ut.month, ut.day, ut.hour, local.minute, local.second};
+    }
+    const OffsetParts offset = splitOffset(utOffsetHours);
+    CalendarFields reading = local;
+    reading.hour += offset.hours;
+    reading.minute += offset.minutes;
+    return normaliseFields(reading, CarryFrom::Second);
+}
+
+HourAndMinute localFromUt(double utHour, double utMinute, double utOffsetHours) {
+    if (isWholeHours(utOffsetHours)) return {utHour - utOffsetHours, utMinute};
+    const OffsetParts offset = splitOffset(utOffsetHours);
+    return {utHour - offset.hours, utMinute - offset.minutes};
+}
+
 CalendarFields fieldsFromClockTexts(const std::string& dateText, const std::string& timeText) {
     auto digit = [](const std::string& text, std::size_t position) {
         if (position > text.size()) return 0.0;

@@ -11,7 +11,7 @@
 namespace velorin {
 
 // Fields of one instant. The UT set uses only year, month, day and hour: its minute and second
-// are always the local ones.
+// are the local ones, and an offset with a fraction of an hour leaves that fraction in its hour.
 struct CalendarFields {
     double year = 0, month = 0, day = 0;
     double hour = 0, minute = 0, second = 0;
@@ -56,6 +56,36 @@ struct NormalisedTime {
 // The local fields carried, the UT fields derived by adding `utOffsetHours` to the local hour and
 // carried from the hour on, and the ephemeris instant copied from them.
 NormalisedTime normalisedTime(CalendarFields local, double utOffsetHours);
+
+// An offset in hours split into whole hours (its floor) and the rest in whole minutes (0..59).
+// The rest is rounded to the nearest minute; a rest that rounds to 60 counts as the next hour.
+struct OffsetParts {
+    double hours = 0;
+    double minutes = 0;
+};
+OffsetParts splitOffset(double utOffsetHours);
+
+// True when the offset has no fraction of an hour (NaN and infinities count as whole: they have
+// no minutes to move).
+bool isWholeHours(double utOffsetHours);
+
+// The UT date and time that a clock set to UT shows at the carried local instant `local`. With a
+// whole-hour offset these are the derived UT fields `ut` (date and hour) with the local minute and
+// second, as they are. With a fraction of an hour, the local fields moved by the offset's whole
+// hours and its minutes (splitOffset) and carried, so that the fraction lands in the minutes and
+// the date follows the minutes across midnight.
+CalendarFields utClockReading(const CalendarFields& local, const CalendarFields& ut,
+                              double utOffsetHours);
+
+struct HourAndMinute {
+    double hour = 0;
+    double minute = 0;
+};
+
+// The local hour and minute of a UT hour and minute, for the carry to settle: a whole-hour offset
+// is taken from the hour alone, the minute as it is; an offset with a fraction gives its whole
+// hours to the hour and its minutes to the minute.
+HourAndMinute localFromUt(double utHour, double utMinute, double utOffsetHours);
 
 // The local fields of one clock reading, digit by digit at their character positions of
 // "MM-DD-YYYY" and "HH:MM:SS" (each digit is its code minus 48; a position beyond the text

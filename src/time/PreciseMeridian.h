@@ -2,20 +2,39 @@
 // The central meridian of Jupiter as seen from the Earth, precisely: the sub-Earth longitude in
 // Systems I, II and III of the IAU rotation model, at the instant the light left Jupiter. Unlike
 // the classic ephemeris of the view, this one takes UTC to TT properly, iterates the light time
-// and takes both planets' positions from ERFA. Pure functions of the instant.
+// and takes Jupiter's position from the full VSOP87 theory. Pure functions of the instant.
+
+#include <array>
+#include <vector>
 
 namespace velorin {
 
-// Sub-Earth longitudes, degrees in [0, 360).
+// Sub-Earth longitudes, degrees in [0, 360); NaN for an instant that is not finite.
 struct CentralMeridians {
     double systemI_deg = 0;
     double systemII_deg = 0;
     double systemIII_deg = 0;
 };
 
-// TT minus UTC in seconds at a UTC instant (POSIX seconds, see time/Instant.h).
+// TT minus UTC in seconds at a UTC instant (POSIX seconds, see time/Instant.h); NaN for an
+// instant that is not finite.
 double ttMinusUtc_s(double utcPosixSeconds);
 
+// About 40 microseconds a call, nearly all of it Jupiter's position.
 CentralMeridians preciseCentralMeridians(double utcPosixSeconds);
+
+// The same longitudes, within 0.000001 degree, for many instants of one span at a small part of
+// the cost: Jupiter's position is worked out every 16 days across the span once, and
+// interpolated between. Instants outside the span are computed directly. Spans over a century,
+// or with ends that are not finite, hold nothing and compute every instant directly.
+class PreciseMeridianSpan {
+public:
+    PreciseMeridianSpan(double fromUtcPosixSeconds, double toUtcPosixSeconds);
+    CentralMeridians at(double utcPosixSeconds) const;
+
+private:
+    double firstNode_d_ = 0;                    // TT days from J2000.0
+    std::vector<std::array<double, 3>> nodes_;  // Jupiter, heliocentric, au
+};
 
 }  // namespace velorin

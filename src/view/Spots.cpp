@@ -4,7 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "observing/Tracks.h"
 #include "platform/Draw.h"
+#include "time/Calendar.h"
 #include "view/Disk.h"
 
 namespace velorin {
@@ -42,7 +44,10 @@ void printLabel(ScreenServices& screen, double row, double column, const std::st
 }
 
 UtMinute utMinuteOf(const ProgramState& s) {
-    return {s.utYear, s.utMonth, s.utDay, s.utHour, s.localMinute};
+    const CalendarFields ut = utClockReading(
+        {s.localYear, s.localMonth, s.localDay, s.localHour, s.localMinute, s.localSecond},
+        {s.utYear, s.utMonth, s.utDay, s.utHour}, s.utOffsetHours);
+    return {ut.year, ut.month, ut.day, ut.hour, ut.minute};
 }
 
 bool beforeJuly1994(const UtMinute& now) {
@@ -70,7 +75,8 @@ void drawGreatRedSpot(Program& program) {
     const ProgramState& s = program.state;
     ScreenServices& screen = program.screen;
     const FeatureTable& features = s.featureTable;
-    const double deltaLongitude = longitudeDifference(features.longitude[1], s.cmLongitude);
+    const double deltaLongitude =
+        longitudeDifference(featureLongitudeAt(s, 1, instantOnDisplay(s)), s.cmLongitude);
     if (std::abs(deltaLongitude) > kGreatRedSpotLimit_deg) return;
     if (!isOnSouthernHalf(features.latitude[1], s.degToRad)) return;
     const DiskPoint spot = projectOnDisk(features.latitude[1], deltaLongitude, s.degToRad);
@@ -97,9 +103,10 @@ void drawWhiteSpots(Program& program) {
     ScreenServices& screen = program.screen;
     const FeatureTable& features = s.featureTable;
     const double count = s.featureCount;
+    const double now = instantOnDisplay(s);
     for (int loopIndex = 2; loopIndex <= count; ++loopIndex) {
         const double deltaLongitude =
-            longitudeDifference(features.longitude[loopIndex], s.cmLongitude);
+            longitudeDifference(featureLongitudeAt(s, loopIndex, now), s.cmLongitude);
         if (std::abs(deltaLongitude) > kNearSideLimit_deg) continue;
         if (!isOnSouthernHalf(features.latitude[loopIndex], s.degToRad)) continue;
         const DiskPoint spot =

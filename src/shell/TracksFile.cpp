@@ -1,0 +1,69 @@
+#include "shell/TracksFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "observing/Tracks.h"
+#include "platform/FatalError.h"
+#include "shell/InputFiles.h"
+
+namespace velorin {
+
+namespace {
+
+constexpr const char* kTracksFile = "tracks.csv";
+// Some 130,000 rows, far more than any set of tracks holds: a bigger file is a mistake, and is
+// refused before it fills memory.
+constexpr std::size_t kMaxTracksFile_bytes = 4u << 20;
+
+}  // namespace
+
+FeatureTracks loadTracksFile(const std::filesystem::path& directory) {
+    const std::vector<std::string> names = inputFileSpellings(directory, kTracksFile);
+    if (names.empty()) return {};
+    if (names.size() > 1) {
+        std::string spellings;
+        for (const std::string& name : names) spellings += (spellings.empty() ? "" : ", ") + name;
+        throw TrackFileError(
+            std::string(kTracksFile) +
+            ": several files differ only in the case of their names: " + spellings);
+    }
+    const std::string& name = names.front();
+    const std::filesystem::path path = directory / name;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        throw TrackFileError(name + ": cannot be read, it is a directory");
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw TrackFileError(name + ": cannot be read (" + std::strerror(errno) + ")");
+    std::string bytes(kMaxTracksFile_bytes + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad()) throw TrackFileError(name + ": cannot be read (input/output error)");
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > kMaxTracksFile_bytes) {
+        throw TrackFileError(name + ": the file is larger than 4 MiB");
+    }
+    return parseTracks(bytes, name);
+}
+
+void readTracksFile(Program& program) {
+    try {
+        program.state.featureTracks = loadTracksFile(program.screen.directory());
+    } catch (const TrackFileError& error) {
+        // The message names the file; the report adds its folder.
+        std::error_code ec;
+        std::filesystem::path folder = std::filesystem::absolute(program.screen.directory(), ec);
+        if (ec) folder = program.screen.directory();
+        std::string where = folder.lexically_normal().string();
+        if (!where.empty() && where.back() != '/') where += '/';
+        throw FatalError(error.what())
+            .explained(where + error.what(),
+                       "correct it there, or remove tracks.csv: without it every feature keeps "
+                       "its longitude from VELORIN5.DAT");
+    }
+}
+
+}  // namespace velorin

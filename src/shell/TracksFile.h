@@ -1,0 +1,20 @@
+#pragma once
+// The optional tracks file, tracks.csv beside the data file.
+
+#include <filesystem>
+
+#include "shell/Program.h"
+#include "state/FeatureTrack.h"
+
+namespace velorin {
+
+// The tracks of the tracks file in `directory` (found under any spelling of its name, as the data
+// file is); none when there is no such file. A file that cannot be used throws TrackFileError
+// with an English message naming it (and the line).
+FeatureTracks loadTracksFile(const std::filesystem::path& directory);
+
+// Sets featureTracks from the tracks file of the program's directory. A file that cannot be used
+// is fatal, with the message of loadTracksFile.
+void readTracksFile(Program& program);
+
+}  // namespace velorin

@@ -1,0 +1,221 @@
+// Feature tracks: the longitude a track gives at an instant, the tracks file's text and its
+// errors, and which features take their longitude from a track.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "observing/Tracks.h"
+#include "time/Instant.h"
+
+namespace velorin {
+namespace {
+
+constexpr double kDay_s = 86400;
+constexpr const char* kHeader = "feature,date,longitude_deg,source\n";
+
+// A track with rows at whole days from the POSIX epoch.
+FeatureTrack trackOf(std::vector<std::pair<double, double>> dayAndLongitude) {
+    FeatureTrack track{"X", {}};
+    for (const auto& [day, longitude] : dayAndLongitude) {
+        track.points.push_back({day * kDay_s, longitude, "test"});
+    }
+    return track;
+}
+
+TEST(TrackLongitude, InterpolatesExtrapolatesAndHolds) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const FeatureTrack rising = trackOf({{0, 10}, {10, 20}});
+    const FeatureTrack acrossZeroUp = trackOf({{0, 355}, {10, 5}});
+    const FeatureTrack acrossZeroDown = trackOf({{0, 5}, {10, 355}});
+    // Over a year long: 365 days before the last row (day 35) the track stands at 17.5 on its
+    // first segment; the unwrapped change from there to the last row (0 -> 50 -> 350 is +50 then
+    // -60) is -27.5 in 365 days.
+    const FeatureTrack long_ = trackOf({{0, 0}, {100, 50}, {400, 350}});
+    const FeatureTrack single = trackOf({{50, 123}});
+    const FeatureTrack atFullCircle = trackOf({{0, 360}});
+    struct Case {
+        const char* what;
+        const FeatureTrack& track;
+        double day;
+        double expected_deg;
+    };
+    const Case cases[] = {
+        {"before the first row", rising, -1000, 10},
+        {"at the first row", rising, 0, 10},
+        {"between rows", rising, 2.5, 12.5},
+        {"at the last row", rising, 10, 20},
+        {"short way up over 360", acrossZeroUp, 3, 358},
+        {"short way up, midway", acrossZeroUp, 5, 0},
+        {"short way up past 0", acrossZeroUp, 8, 3},
+        {"short way down over 0", acrossZeroDown, 3, 2},
+        {"short way down past 360", acrossZeroDown, 8, 357},
+        {"short track: rate of its last two rows", rising, 40, 50},
+        {"extrapolation wraps into 0..360", rising, 10 + 400, 60},
+        {"extrapolation stops after 730 days", rising, 10 + 730, 30},
+        {"and is held after that", rising, 10 + 5000, 30},
+        {"year-long track: rate of its last 365 days", long_, 400 + 73, 344.5},
+        {"year-long track held", long_, 400 + 730, 295},
+        {"year-long track held, far on", long_, 1e7, 295},
+        {"one row before it", single, -1e6, 123},
+        {"one row long after it", single, 1e6, 123},
+        {"360 is brought to 0", atFullCircle, 5, 0},
+        {"minus infinity", long_, -inf, 0},
+        {"plus infinity", long_, inf, 295},
+    };
+    for (const Case& c : cases) {
+        const double longitude = trackLongitude(c.track, c.day * kDay_s);
+        EXPECT_NEAR(longitude, c.expected_deg, 1e-9) << c.what;
+        EXPECT_TRUE(longitude >= 0 && longitude < 360) << c.what << ": " << longitude;
+    }
+    EXPECT_EQ(trackLongitude(long_, std::nan("")), 350) << "NaN: the newest position";
+}
+
+TEST(TrackLongitude, SteadyDriftIsContinuedExactly) {
+    // Weekly rows drifting +0.05 degrees a day round the circle several times: after the last row
+    // the drift goes on unchanged.
+    FeatureTrack track{"X", {}};
+    for (int week = 0; week < 200; ++week) {
+        track.points.push_back({week * 7 * kDay_s, std::fmod(300 + week * 7 * 0.05, 360), ""});
+    }
+    const double last = 199 * 7;
+    for (double day : {last - 3.5, last + 1, last + 100, last + 729}) {
+        const double expected = std::fmod(300 + day * 0.05, 360);
+        EXPECT_NEAR(trackLongitude(track, day * kDay_s), expected, 1e-9) << day;
+    }
+}
+
+TEST(TracksFile, AcceptsCommentsLineEndsQuotesAndInterleavedFeatures) {
+    const std::string text =
+        "\xEF\xBB\xBF# Positions of features\r\n"
+        "\r\n"
+        " feature , date,longitude_deg,source\r\n"
+        "GRS,2025-04-01,72.5,JUPOS\r\n"
+        "  # a comment between rows\r\n"
+        "BA,2024-02-29,10,\"Smith, J.\"\r\n"
+        "GRS,2025-07-01, 75.5 ,JUPOS\n"
+        "\n"
+        "BA,2024-03-01,360,\"say \"\"hi\"\"\"";
+    const FeatureTracks tracks = parseTracks(text, "tracks.csv");
+    ASSERT_EQ(tracks.size(), 2u);
+    EXPECT_EQ(tracks[0].feature, "GRS");
+    ASSERT_EQ(tracks[0].points.size(), 2u);
+    EXPECT_EQ(tracks[0].points[0].posixSeconds, posixSecondsFromUtc(2025, 4, 1, 0, 0, 0));
+    EXPECT_EQ(tracks[0].points[1].longitude_deg, 75.5);
+    EXPECT_EQ(tracks[0].points[1].source, "JUPOS");
+    EXPECT_EQ(tracks[1].feature, "BA");
+    ASSERT_EQ(tracks[1].points.size(), 2u);
+    EXPECT_EQ(tracks[1].points[0].source, "Smith, J.");
+    EXPECT_EQ(tracks[1].points[1].source, "say \"hi\"");
+    EXPECT_EQ(tracks[1].points[1].longitude_deg, 360);
+    EXPECT_TRUE(
+        parseTracks("# nothing tracked yet\nfeature,date,longitude_deg,source\n", "t").empty());
+}
+
+TEST(TracksFile, BadTextNamesTheFileTheLineAndTheItem) {
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const std::string h = kHeader;
+    const Case cases[] = {
+        {"", "tracks.csv: the header line \"feature,date,longitude_deg,source\" is missing"},
+        {"# only a comment\n\n",
+         "tracks.csv: the header line \"feature,date,longitude_deg,source\" is missing"},
+        {"feature,date,longitude\nGRS,2025-07-01,75.5\n",
+         "tracks.csv, line 1: the header is \"feature,date,longitude\", expected "
+         "\"feature,date,longitude_deg,source\""},
+        {"GRS,2025-07-01,75.5,JUPOS\n",
+         "tracks.csv, line 1: the header is \"GRS,2025-07-01,75.5,JUPOS\", expected "
+         "\"feature,date,longitude_deg,source\""},
+        {"# c\n" + h + "GRS,2025-07-01,7O,JUPOS\n",
+         "tracks.csv, line 3: longitude_deg \"7O\" is not a number"},
+        {h + "GRS,2025-07-01,75.5\n",
+         "tracks.csv, line 2: the row has 3 fields, expected 4 "
+         "(feature,date,longitude_deg,source)"},
+        {h + "GRS,2025-07-01,75.5,JUPOS,x\n",
+         "tracks.csv, line 2: the row has 5 fields, expected 4 "
+         "(feature,date,longitude_deg,source)"},
+        {h + ",2025-07-01,75.5,JUPOS\n", "tracks.csv, line 2: feature is empty"},
+        {h + "GRS,2025-02-29,75.5,JUPOS\n",
+         "tracks.csv, line 2: date \"2025-02-29\" does not exist"},
+        {h + "GRS,1900-02-29,75.5,JUPOS\n",
+         "tracks.csv, line 2: date \"1900-02-29\" does not exist"},
+        {h + "GRS,2025-13-01,75.5,JUPOS\n",
+         "tracks.csv, line 2: date \"2025-13-01\" does not exist"},
+        {h + "GRS,2025-06-00,75.5,JUPOS\n",
+         "tracks.csv, line 2: date \"2025-06-00\" does not exist"},
+        {h + "GRS,2025-7-1,75.5,JUPOS\n",
+         "tracks.csv, line 2: date \"2025-7-1\" is not a date YYYY-MM-DD"},
+        {h + "GRS,,75.5,JUPOS\n", "tracks.csv, line 2: date \"\" is not a date YYYY-MM-DD"},
+        {h + "GRS,2025-07-01,,JUPOS\n", "tracks.csv, line 2: longitude_deg \"\" is not a number"},
+        {h + "GRS,2025-07-01,nan,JUPOS\n",
+         "tracks.csv, line 2: longitude_deg \"nan\" is not a number"},
+        {h + "GRS,2025-07-01,1e400,JUPOS\n",
+         "tracks.csv, line 2: longitude_deg \"1e400\" is not a number"},
+        {h + "GRS,2025-07-01,360.5,JUPOS\n",
+         "tracks.csv, line 2: longitude_deg \"360.5\" is outside 0..360"},
+        {h + "GRS,2025-07-01,-1,JUPOS\n",
+         "tracks.csv, line 2: longitude_deg \"-1\" is outside 0..360"},
+        {h + "GRS,2025-07-01,7\x01\x7F\xFF\xC2\x85,JUPOS\n",
+         "tracks.csv, line 2: longitude_deg \"7\\x01\\x7F\\xFF\\xC2\\x85\" is not a number"},
+        {h + "GRS,2025-07-01,75.5,\"JUPOS\n",
+         "tracks.csv, line 2: a quoted field has no closing quote"},
+        {h + "GRS,2025-07-01,75.5,\"JUPOS\" x\n",
+         "tracks.csv, line 2: a quoted field is followed by \"x\" instead of a comma"},
+        {h + "GRS,2025-07-01,75.5,JUPOS\nBA,2025-01-01,1,x\r\nGRS,2025-07-01,76,JUPOS\n",
+         "tracks.csv, line 4: date \"2025-07-01\" of \"GRS\" repeats the date of line 2"},
+        {h + "GRS,2025-07-01,75.5,JUPOS\nGRS,2025-08-01,76,JUPOS\nGRS,2025-04-01,72,JUPOS\n",
+         "tracks.csv, line 4: date \"2025-04-01\" of \"GRS\" comes before the date of line 3; the "
+         "rows of a feature go in date order"},
+    };
+    for (const Case& c : cases) {
+        try {
+            parseTracks(c.text, "tracks.csv");
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const TrackFileError& error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+    }
+}
+
+TEST(FeatureLongitude, TrackedFeaturesFollowTheirTrackOthersKeepTheDataFile) {
+    ProgramState s;
+    s.featureCount = 3;
+    s.featureTable.name[1] = "GRS";
+    s.featureTable.longitude[1] = 40;
+    s.featureTable.name[2] = "FA ";  // a trailing blank in the data file does not count
+    s.featureTable.longitude[2] = 200;
+    s.featureTable.name[3] = "BC";
+    s.featureTable.longitude[3] = 300;
+    s.featureTracks = parseTracks(std::string(kHeader) +
+                                      "GRS,1994-07-01,42,JUPOS\n"
+                                      "GRS,2026-05-03,85.2,transit times\n"
+                                      "FA,1994-07-01,210,x\n"
+                                      "ZZ,1994-07-01,1,not in the data file\n",
+                                  "tracks.csv");
+    const double july1994 = posixSecondsFromUtc(1994, 7, 1, 0, 0, 0);
+    EXPECT_EQ(featureLongitudeAt(s, 1, july1994), 42);
+    EXPECT_NEAR(featureLongitudeAt(s, 1, posixSecondsFromUtc(2026, 5, 3, 0, 0, 0)), 85.2, 1e-9);
+    EXPECT_EQ(featureLongitudeAt(s, 2, july1994), 210);
+    EXPECT_EQ(featureLongitudeAt(s, 3, july1994), 300);
+    EXPECT_TRUE(std::isnan(featureLongitudeAt(s, 21, july1994)));
+
+    ASSERT_NE(findTrack(s.featureTracks, "GRS"), nullptr);
+    EXPECT_EQ(trackUpdatedText(*findTrack(s.featureTracks, "GRS")), "05/26");
+    EXPECT_EQ(findTrack(s.featureTracks, "grs"), nullptr);
+    EXPECT_EQ(findTrack(s.featureTracks, ""), nullptr);
+}
+
+TEST(FeatureLongitude, TheInstantOnDisplayIsTheEphemerisInstant) {
+    ProgramState s;
+    // January as the classic ephemeris leaves it: month 13 of the year before.
+    s.ephYear = 2025, s.ephMonth = 13, s.ephDay = 5, s.ephHour = 6, s.ephMinute = 30;
+    EXPECT_EQ(instantOnDisplay(s), posixSecondsFromUtc(2026, 1, 5, 6, 30, 0));
+}
+
+}  // namespace
+}  // namespace velorin
