@@ -137,6 +137,15 @@ TEST(FatalReport, OddFilesOfTheRightName) {
               std::string::npos)
         << report;
 
+    test::Session huge;  // sparse: no disk space needed
+    std::filesystem::resize_file(huge.dir().path() / "VELORIN5.DAT", 65 << 20);
+    const std::string large = reportOf(huge);
+    EXPECT_NE(large.find("VELORIN5.DAT in " + huge.dir().path().string() +
+                         ": it is larger than 64 MiB, far more than such a file holds "
+                         "(Gerät-E/A-Fehler); check that it is the right file"),
+              std::string::npos)
+        << large;
+
     if (::geteuid() != 0) {  // root reads whatever the mode says
         test::Session locked;
         std::filesystem::permissions(locked.dir().path() / "velorin5.cfg",
