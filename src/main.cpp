@@ -2,6 +2,8 @@
 // key script and writes the final screen as files. Exit status 0 at the program's end or the
 // script's, 1 after a fatal error, 2 for a command line that cannot be used.
 
+#include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -12,9 +14,11 @@
 #include <vector>
 
 #include "cli/Subcommands.h"
+#include "observing/SiteText.h"
 #include "platform/FatalError.h"
 #include "platform/FatalLine.h"
 #include "platform/Font.h"
+#include "platform/GifRecorder.h"
 #include "platform/ScreenServices.h"
 #include "platform/TerminalText.h"
 #include "platform/headless/HeadlessRunner.h"
@@ -34,7 +38,27 @@ constexpr const char* kUsage =
     "                           tracks.csv are read from the current directory\n"
     "  velorin --headless --keys SCRIPT [--clock TIME] [--screenshot FILE.png] [--text FILE]\n"
     "                           run without a window, typing the keys of SCRIPT\n"
+    "  velorin transits [OPTIONS]\n"
+    "                           list the transits of the features across Jupiter's central\n"
+    "                           meridian ('velorin transits --help')\n"
     "  velorin --help | --version\n"
+    "\n"
+    "Besides the keys of the menu and of ?, N (or n) shows the transits of the next 24 hours\n"
+    "from the time on display; Enter returns to the view.\n"
+    "\n"
+    "In the window, Ctrl+F5 saves the screen as captures/velorin-NNNN.png.\n"
+    "\n"
+    "Pictures (window and headless):\n"
+    "  --record FILE.gif    every picture shown, as an animated GIF that loops\n"
+    "  --fps N              frames per second of the recording, 1 to 100 (default 10)\n"
+    "  --aspect             pictures at 4:3 in square pixels: screenshots and Ctrl+F5 1280 x 960\n"
+    "                       as the window scales them, the recording 640 x 480; without it\n"
+    "                       640 x 350, one pixel per pixel (the files say the pixels' shape)\n"
+    "\n"
+    "Observing (window and headless):\n"
+    "  --site LAT,LON[,H]   the observer's latitude and longitude in degrees, north and east\n"
+    "                       positive, and height in metres: the transit page adds the altitudes\n"
+    "                       of Jupiter and the Sun\n"
     "\n"
     "Headless options:\n"
     "  --keys SCRIPT        the keys, one per keyboard poll; escapes \\r \\n (Enter) \\b \\e \\t\n"
@@ -43,7 +67,7 @@ constexpr const char* kUsage =
     "                       {text FILE}; the run ends when the program wants a key after the last\n"
     "  --clock TIME         local time 'YYYY-MM-DD HH:MM:SS[.ff]' (or with T), standing still\n"
     "                       except for {wait}; default: the system clock\n"
-    "  --screenshot FILE    the final screen as a 640 x 350 PNG\n"
+    "  --screenshot FILE    the final screen as a PNG\n"
     "  --text FILE          the final screen's text, one line per text row, UTF-8\n"
     "\n"
     "Exit status: 0 at the end, 1 after a fatal error, 2 for a bad command line.\n";
@@ -53,8 +77,27 @@ struct CommandLine {
     bool version = false;
     bool headless = false;
     bool headlessOnlyOption = false;  // --keys, --clock, --screenshot or --text was given
+    bool fpsGiven = false;
     HeadlessOptions options;
 };
+
+// A whole number of frames per second, 1..kMaxRecordFps.
+std::optional<int> parseFps(std::string_view text) {
+    int fps = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), fps);
+    if (error != std::errc() || end != text.data() + text.size() || fps < 1 ||
+        fps > kMaxRecordFps) {
+        return std::nullopt;
+    }
+    return fps;
+}
+
+bool endsWithGif(std::string_view name) {
+    if (name.size() <= 4) return false;
+    std::string suffix(name.substr(name.size() - 4));
+    for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return suffix == ".gif";
+}
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -99,20 +142,44 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& args) {
         } else if (arg == "--screenshot") {
             line.options.screenshot = std::string(nonEmptyValue());
             line.headlessOnlyOption = true;
+        } else if (arg == "--site") {
+            if (line.options.site) throw UsageError("--site is given twice");
+            const std::string_view text = value();
+            const SiteParse site = parseSite(text);
+            if (!site.site) throw UsageError("--site '" + std::string(text) + "': " + site.error);
+            line.options.site = site.site;
         } else if (arg == "--text") {
             line.options.text = std::string(nonEmptyValue());
             line.headlessOnlyOption = true;
+        } else if (arg == "--aspect") {
+            line.options.shape = PictureShape::FourByThree;
+        } else if (arg == "--record") {
+            const std::string_view file = nonEmptyValue();
+            if (!endsWithGif(file)) {
+                throw UsageError("--record '" + std::string(file) + "': the name must end in .gif");
+            }
+            line.options.record = std::string(file);
+        } else if (arg == "--fps") {
+            const std::string_view text = value();
+            const std::optional<int> fps = parseFps(text);
+            if (!fps) {
+                throw UsageError("--fps '" + std::string(text) +
+                                 "': expected a whole number of frames per second, 1 to 100");
+            }
+            line.options.recordFps = *fps;
+            line.fpsGiven = true;
         } else {
             throw UsageError("unknown option '" + std::string(args[i]) + "'");
         }
-        if (inlineValue &&
-            (arg == "--help" || arg == "-h" || arg == "--version" || arg == "--headless")) {
+        if (inlineValue && (arg == "--help" || arg == "-h" || arg == "--version" ||
+                            arg == "--headless" || arg == "--aspect")) {
             throw UsageError(std::string(arg) + " takes no value");
         }
     }
     if (line.headlessOnlyOption && !line.headless && !line.help && !line.version) {
         throw UsageError("--keys, --clock, --screenshot and --text need --headless");
     }
+    if (line.fpsGiven && line.options.record.empty()) throw UsageError("--fps needs --record");
     return line;
 }
 
@@ -123,7 +190,13 @@ int runHeadlessCommand(const HeadlessOptions& options) {
         std::cerr << "velorin: " << terminalSafe(error.what()) << '\n';
         return 2;
     }
-    const HeadlessResult result = runHeadless(options);
+    HeadlessResult result;
+    try {
+        result = runHeadless(options);
+    } catch (const OutputFileError& error) {
+        std::cerr << "velorin: cannot record: " << terminalSafe(error.what()) << '\n';
+        return 2;
+    }
     if (result.fatal) {
         std::cerr << fatalReport(*result.fatal, fatalContextFromEnvironment(options.directory))
                   << '\n';
@@ -146,10 +219,19 @@ void printFinalScreen(const Page& page) {
     for (std::size_t i = first; i < last; ++i) std::cout << rows[i] << '\n';
 }
 
-int runWindow() {
+int runWindow(const HeadlessOptions& options) {
+    std::optional<GifRecorder> recorder;
+    if (!options.record.empty()) {
+        try {
+            recorder.emplace(options.record, options.recordFps, options.shape);
+        } catch (const OutputFileError& error) {
+            std::cerr << "velorin: cannot record: " << error.what() << '\n';
+            return 2;
+        }
+    }
     std::optional<SdlHost> host;
     try {
-        host.emplace();
+        host.emplace(options.shape);
     } catch (const NoDisplay& error) {
         std::cerr << "velorin: no display to show the window on: " << terminalSafe(error.what())
                   << "; start VELORIN in a graphical session, or without a window with "
@@ -159,12 +241,15 @@ int runWindow() {
         std::cerr << "velorin: cannot open the window: " << terminalSafe(error.what()) << '\n';
         return 1;
     }
-    ScreenServices screen(*host, ".");
+    std::optional<GifRecordingHost> recordingHost;
+    if (recorder) recordingHost.emplace(*host, *recorder);
+    ScreenServices screen(recordingHost ? static_cast<Host&>(*recordingHost) : *host, ".");
     Program program{ProgramState{}, screen};
+    program.site = options.site;
+    int status = 0;
     try {
         runProgram(program);
     } catch (const EndOfInput&) {
-        return 0;
     } catch (const FatalError& error) {
         std::cerr << fatalReport(error, fatalContextFromEnvironment(".")) << '\n';
         showFatalLine(screen, error.what());
@@ -173,12 +258,26 @@ int runWindow() {
             screen.waitKey();
         } catch (const EndOfInput&) {
         } catch (const FatalError&) {
+        } catch (const OutputFileError& recording) {
+            std::cerr << "velorin: " << recording.what() << '\n';
         }
-        return 1;
+        status = 1;
+    } catch (const OutputFileError& error) {
+        std::cerr << "velorin: " << error.what() << '\n';
+        status = 1;
+    }
+    if (recorder) {
+        try {
+            recorder->addFrame(screen.page(screen.shownPage()), screen.palette());
+            recorder->finish();
+        } catch (const OutputFileError& error) {
+            std::cerr << "velorin: " << error.what() << '\n';
+            status = 1;
+        }
     }
     host->closeWindow();
-    if (program.ended) printFinalScreen(screen.page(screen.shownPage()));
-    return 0;
+    if (status == 0 && program.ended) printFinalScreen(screen.page(screen.shownPage()));
+    return status;
 }
 
 }  // namespace
@@ -203,5 +302,5 @@ int main(int argc, char** argv) {
         std::cout << "VELORIN " << VELORIN_VERSION << '\n';
         return 0;
     }
-    return line.headless ? runHeadlessCommand(line.options) : runWindow();
+    return line.headless ? runHeadlessCommand(line.options) : runWindow(line.options);
 }

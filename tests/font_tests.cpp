@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,22 @@ TEST(ConsoleFonts, BothHeightsHaveTheCharactersThatMatter) {
         EXPECT_NE(glyphBytes(font, 'A'), glyphBytes(font, 248)) << height;
         EXPECT_NE(glyphBytes(font, 1), glyphBytes(font, '?')) << height;  // the font has ☺
         EXPECT_EQ(&font, &fontForCellHeight(height));                     // loaded once
+    }
+}
+
+// The compiled-in glyphs are those the loader reads from the console fonts the build used.
+TEST(ConsoleFonts, CompiledInGlyphsEqualThePackageFonts) {
+    const std::pair<int, const char*> fonts[] = {{8, VELORIN_FONT8}, {14, VELORIN_FONT14}};
+    for (const auto& [height, path] : fonts) {
+        if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not installed";
+        const Font loaded = Font::load(path);
+        const Font& builtIn = fontForCellHeight(height);
+        ASSERT_EQ(builtIn.height_px(), loaded.height_px()) << path;
+        for (int code = 0; code < 256; ++code) {
+            EXPECT_EQ(glyphBytes(builtIn, static_cast<std::uint8_t>(code)),
+                      glyphBytes(loaded, static_cast<std::uint8_t>(code)))
+                << path << ", code " << code;
+        }
     }
 }
 

@@ -362,6 +362,18 @@ TEST(Binary, UnusableCommandLinesExitTwo) {
         {"--headless", "--screenshot", ""},
         {"--headless", "--text"},
         {"--version=2"},
+        {"--headless", "--record", "r.gif", "--fps", "0"},
+        {"--headless", "--record", "r.gif", "--fps", "-1"},
+        {"--headless", "--record", "r.gif", "--fps", "101"},
+        {"--headless", "--record", "r.gif", "--fps", "10.5"},
+        {"--headless", "--record", "r.gif", "--fps", "ten"},
+        {"--headless", "--record", "r.gif", "--fps="},
+        {"--record", "r.gif", "--fps", "1000"},
+        {"--headless", "--fps", "10"},
+        {"--headless", "--record", "VELORIN5.DAT"},
+        {"--headless", "--record", ".gif"},
+        {"--headless", "--record", "missing/r.gif"},
+        {"--headless", "--aspect=yes"},
     };
     Fixture f;
     for (const auto& args : cases) {

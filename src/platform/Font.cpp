@@ -222,18 +222,16 @@ Font Font::load(const std::filesystem::path& path) {
     return font;
 }
 
-const std::uint8_t* Font::glyph(std::uint8_t cp437) const {
-    return glyphs_.data() + std::size_t{cp437} * static_cast<std::size_t>(height_px_);
+Font Font::fromGlyphs(int height_px, std::span<const std::uint8_t> glyphs) {
+    assert(height_px > 0 && glyphs.size() == 256 * static_cast<std::size_t>(height_px));
+    Font font;
+    font.height_px_ = height_px;
+    font.glyphs_.assign(glyphs.begin(), glyphs.end());
+    return font;
 }
 
-const Font& fontForCellHeight(int cell_height_px) {
-    assert(cell_height_px == 8 || cell_height_px == 14);
-    if (cell_height_px == 8) {
-        static const Font font8 = Font::load("/usr/share/consolefonts/Uni2-VGA8.psf.gz");
-        return font8;
-    }
-    static const Font font14 = Font::load("/usr/share/consolefonts/Uni2-VGA14.psf.gz");
-    return font14;
+const std::uint8_t* Font::glyph(std::uint8_t cp437) const {
+    return glyphs_.data() + std::size_t{cp437} * static_cast<std::size_t>(height_px_);
 }
 
 char32_t cp437ToUnicode(std::uint8_t code) { return kCp437[code]; }
@@ -258,21 +256,6 @@ std::string cp437ToUtf8(std::string_view cp437) {
         appendUtf8(out, code == 0 ? U' ' : cp437ToUnicode(code));
     }
     return out;
-}
-
-void drawGlyph(Page& page, const TextGrid& grid, int row, int column, std::uint8_t cp437,
-               Attribute colour) {
-    const Font& font = fontForCellHeight(grid.cell_height_px);
-    const std::uint8_t* rows = font.glyph(cp437);
-    const int left = (column - 1) * grid.cell_width_px;
-    const int top = (row - 1) * grid.cell_height_px;
-    for (int dy = 0; dy < grid.cell_height_px; ++dy) {
-        const std::uint8_t bits = dy < font.height_px() ? rows[dy] : 0;
-        for (int dx = 0; dx < grid.cell_width_px; ++dx) {
-            const bool ink = dx < 8 && (bits & (0x80 >> dx)) != 0;
-            page.set(left + dx, top + dy, ink ? colour : Attribute{0});
-        }
-    }
 }
 
 }  // namespace velorin

@@ -1,11 +1,13 @@
 #pragma once
-// Code page 437 glyphs at 8 x 8 and 8 x 14, from the console fonts of the host system (PSF files
-// with a Unicode table): each CP437 code is mapped to Unicode and looked up in that table. A code
-// the font lacks is drawn with the font's "?".
+// Code page 437 glyphs at 8 x 8 and 8 x 14. They come from console fonts (PSF files with a
+// Unicode table): each CP437 code is mapped to Unicode and looked up in that table; a code the font
+// lacks is drawn with the font's "?". The build reads the two console fonts this way and compiles
+// the result in (BuiltinGlyphs.h), so the program needs no font file at run time.
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,8 @@ class Font {
 public:
     // Reads a PSF 1 or PSF 2 file, gzip'd or not. Throws FatalError when it cannot.
     static Font load(const std::filesystem::path& path);
+    // A glyph set already in CP437 order: 256 glyphs of `height_px` bytes each.
+    static Font fromGlyphs(int height_px, std::span<const std::uint8_t> glyphs);
 
     int height_px() const { return height_px_; }
     // One byte per glyph row, most significant bit leftmost.
@@ -28,7 +32,7 @@ private:
     std::vector<std::uint8_t> glyphs_;  // 256 glyphs in CP437 order, height_px_ bytes each
 };
 
-// The fonts for the two text grids, loaded on first use.
+// The compiled-in fonts for the two text grids.
 const Font& fontForCellHeight(int cell_height_px);
 
 // Unicode code point of each CP437 code (0 is U+0000, drawn blank; 1..31 and 127 the graphic

@@ -1,11 +1,99 @@
 #include "platform/PngWriter.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "platform/SharpScale.h"
 
 namespace velorin {
+
+namespace {
+
+// Where libpng's error handler leaves its message before it jumps back.
+struct PngFailure {
+    std::string message;
+};
+
+void onPngError(png_structp png, png_const_charp message) {
+    static_cast<PngFailure*>(png_get_error_ptr(png))->message = message;
+    png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+
+// The pHYs densities: pixels per unit along x and y, the unit unknown. A page pixel is 35/48 as
+// wide as tall (640 x 350 filled a 4:3 screen), so 48 of them span what 35 do vertically.
+struct Density {
+    png_uint_32 x;
+    png_uint_32 y;
+};
+constexpr Density kPagePixelDensity{48, 35};
+constexpr Density kSquarePixelDensity{1, 1};
+
+// Nothing but C objects live in this frame, which libpng's error handler longjmps back into.
+bool writePngRows(std::FILE* file, const RgbImage& image, png_bytep* rows, Density density,
+                  PngFailure& failure) {
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, onPngError, onPngWarning);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+                 static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_pHYs(png, info, density.x, density.y, PNG_RESOLUTION_UNKNOWN);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+// Writes the picture of the page to `file` and closes it; returns why it failed, or nothing.
+std::string writePng(std::FILE* file, const Page& page, const Palette& palette,
+                     PictureShape shape) {
+    const RgbImage image =
+        shape == PictureShape::Pixels ? pageToRgb(page, palette) : pageToRgb4x3(page, palette);
+    static_assert(sizeof(Rgb) == 3);
+    std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        // libpng only reads the rows it is given for writing.
+        rows[y] = const_cast<png_bytep>(
+            reinterpret_cast<const png_byte*>(&image.pixels[y * std::size_t(image.width)]));
+    }
+    PngFailure failure;
+    errno = 0;
+    const bool written = writePngRows(
+        file, image, rows.data(),
+        shape == PictureShape::Pixels ? kPagePixelDensity : kSquarePixelDensity, failure);
+    const int writeError = errno;
+    const bool flushed = std::fflush(file) == 0;
+    const int flushError = errno;
+    const bool clean = std::ferror(file) == 0;
+    const bool closed = std::fclose(file) == 0;
+    const int closeError = errno;
+    if (!written) {
+        if (writeError != 0) return std::strerror(writeError);
+        return failure.message.empty() ? "cannot write the PNG file" : failure.message;
+    }
+    if (!flushed) return std::strerror(flushError);
+    if (!clean) return "write error";
+    if (!closed) return std::strerror(closeError);
+    return {};
+}
+
+}  // namespace
 
 RgbImage pageToRgb(const Page& page, const Palette& palette) {
     RgbImage image{kPageWidth_px, kPageHeight_px, {}};
@@ -14,22 +102,54 @@ RgbImage pageToRgb(const Page& page, const Palette& palette) {
     return image;
 }
 
-void writePagePng(const std::filesystem::path& file, const Page& page, const Palette& palette) {
-    const std::string name = file.string();
-    const RgbImage image = pageToRgb(page, palette);
-    static_assert(sizeof(Rgb) == 3);
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.width);
-    png.height = static_cast<png_uint_32>(image.height);
-    png.format = PNG_FORMAT_RGB;
-    errno = 0;
-    if (!png_image_write_to_file(&png, name.c_str(), 0, image.pixels.data(), 0, nullptr)) {
-        const std::string reason = errno != 0 ? std::strerror(errno) : png.message;
-        png_image_free(&png);
-        throw OutputFileError(name + ": " + reason);
+RgbImage pageToRgb4x3(const Page& page, const Palette& palette) {
+    std::vector<std::uint32_t> colours;
+    colours.reserve(page.pixels.size());
+    for (Attribute a : page.pixels) {
+        const Rgb rgb = egaColourToRgb(palette[a & 15]);
+        colours.push_back(std::uint32_t{rgb.r} << 16 | std::uint32_t{rgb.g} << 8 | rgb.b);
     }
+    SharpScaler scaler(kPageWidth_px, kPageHeight_px);
+    scaler.resize(kFourByThreeWidth_px, kFourByThreeHeight_px);
+    scaler.update(colours, std::vector<bool>(kPageHeight_px, true));
+    RgbImage image{kFourByThreeWidth_px, kFourByThreeHeight_px, {}};
+    image.pixels.reserve(scaler.pixels().size());
+    for (const std::uint32_t xrgb : scaler.pixels()) {
+        image.pixels.push_back(Rgb{static_cast<std::uint8_t>(xrgb >> 16),
+                                   static_cast<std::uint8_t>(xrgb >> 8),
+                                   static_cast<std::uint8_t>(xrgb)});
+    }
+    return image;
+}
+
+void writePagePng(const std::filesystem::path& file, const Page& page, const Palette& palette,
+                  PictureShape shape) {
+    const std::string name = file.string();
+    std::FILE* out = std::fopen(name.c_str(), "wb");
+    if (out == nullptr) throw OutputFileError(name + ": " + std::strerror(errno));
+    const std::string failure = writePng(out, page, palette, shape);
+    if (!failure.empty()) throw OutputFileError(name + ": " + failure);
+}
+
+bool writeNewPagePng(const std::filesystem::path& file, const Page& page, const Palette& palette,
+                     PictureShape shape) {
+    const std::string name = file.string();
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) return false;
+    if (fd < 0) throw OutputFileError(name + ": " + std::strerror(errno));
+    std::FILE* out = ::fdopen(fd, "wb");
+    if (out == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(name.c_str());
+        throw OutputFileError(name + ": " + std::strerror(error));
+    }
+    const std::string failure = writePng(out, page, palette, shape);
+    if (!failure.empty()) {
+        ::unlink(name.c_str());
+        throw OutputFileError(name + ": " + failure);
+    }
+    return true;
 }
 
 RgbImage readPng(const std::filesystem::path& file) {

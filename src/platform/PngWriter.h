@@ -1,7 +1,8 @@
 #pragma once
-// Pages as pictures: a page becomes a 640 x 350 RGB image, one pixel per pixel, through the
-// palette (attribute -> EGA colour -> RGB), and is written as a PNG file with libpng. A reader
-// gives tests the pixels back.
+// Pages as pictures: a page becomes an RGB image through the palette (attribute -> EGA colour ->
+// RGB), either one pixel per pixel or at 4:3 with the window's sharp scaling, and is written as a
+// PNG file with libpng. Every file carries a pHYs chunk with the shape of its pixels, so a viewer
+// that honours it shows 640 x 350 at 4:3 as the monitor did. A reader gives tests the pixels back.
 
 #include <filesystem>
 #include <stdexcept>
@@ -12,11 +13,20 @@
 
 namespace velorin {
 
-// A file of a run's output (screenshot, text dump) that could not be written or read.
+// A file of a run's output (screenshot, text dump, recording) that could not be written or read.
 class OutputFileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// How a page is laid out as a picture.
+enum class PictureShape {
+    Pixels,       // 640 x 350, one pixel per pixel; a pixel is 35/48 as wide as it is tall
+    FourByThree,  // 4:3 in square pixels, as the window shows it at its default size
+};
+
+inline constexpr int kFourByThreeWidth_px = 1280;
+inline constexpr int kFourByThreeHeight_px = 960;
 
 struct RgbImage {
     int width = 0;
@@ -26,9 +36,17 @@ struct RgbImage {
 };
 
 RgbImage pageToRgb(const Page& page, const Palette& palette);
+// 1280 x 960, scaled like the window (SharpScale.h).
+RgbImage pageToRgb4x3(const Page& page, const Palette& palette);
 
 // Throws OutputFileError naming the file when it cannot be written.
-void writePagePng(const std::filesystem::path& file, const Page& page, const Palette& palette);
+void writePagePng(const std::filesystem::path& file, const Page& page, const Palette& palette,
+                  PictureShape shape = PictureShape::Pixels);
+
+// Like writePagePng, but only as a new file: returns false, having written nothing, when `file`
+// exists already (even as a dangling link). A file it created and could not finish is removed.
+bool writeNewPagePng(const std::filesystem::path& file, const Page& page, const Palette& palette,
+                     PictureShape shape = PictureShape::Pixels);
 
 // Any 8-bit PNG, converted to RGB. Throws OutputFileError when it cannot be read.
 RgbImage readPng(const std::filesystem::path& file);

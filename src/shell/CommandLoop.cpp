@@ -10,6 +10,7 @@
 #include "screens/Grid.h"
 #include "screens/Help.h"
 #include "screens/Status.h"
+#include "screens/TransitPage.h"
 #include "shell/DataFile.h"
 #include "shell/Settings.h"
 #include "shell/TimeCommands.h"
@@ -93,6 +94,10 @@ PassEnd dispatch(Program& program) {
         drawView(program);
     }
     if (is("G", "g")) drawGrid(program);
+    if (is("N", "n")) {
+        showTransitPage(program);
+        drawView(program);
+    }
     struct Step {
         const char* key;
         double* field;

@@ -47,8 +47,10 @@ if command -v groff >/dev/null; then
     warnings=$(groff -man -Tutf8 -ww -z "$manual" 2>&1)
     [ -z "$warnings" ] || fail "velorin.1: $warnings"
 fi
-# Every option of --help is in the manual.
-for option in $("$prefix/libexec/velorin/velorin" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+# Every option of --help is in the manual, the subcommands' too.
+program="$prefix/libexec/velorin/velorin"
+for option in $({ "$program" --help; "$program" transits --help; } | grep -o -- '--[a-z][a-z-]*' |
+    sort -u); do
     grep -q -- "${option//-/\\\\-}" "$manual" || fail "velorin.1 does not describe $option"
 done
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Window test: under Xvfb the window opens and shows the title screen at 4:3, takes keys typed
-# with xdotool (Enter at the title prompt, then x), and the program ends with status 0 and
+# Window test: under Xvfb the window opens and shows the title screen at 4:3, saves it with
+# Ctrl+F5 as numbered pictures in captures/, takes keys typed with xdotool (Enter at the title
+# prompt, then x), records what it showed as a GIF, and the program ends with status 0 and
 # prints the exit screen's credits. Exit 77 (skipped) only when Xvfb is not installed.
 #   usage: window_test.sh PATH/TO/velorin
 set -u
@@ -44,7 +45,7 @@ for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 display.txt)"
 export SDL_VIDEODRIVER=x11
 
-"$binary" >stdout.txt 2>stderr.txt &
+"$binary" --record window.gif >stdout.txt 2>stderr.txt &
 velorin_pid=$!
 window=$(timeout 20 xdotool search --sync --name '^VELORIN$' | head -n1)
 [ -n "$window" ] || fail "no window named VELORIN appeared; stderr: $(cat stderr.txt)"
@@ -69,6 +70,23 @@ awk -v pw="$page_w" -v ph="$page_h" -v gw="$grab_w" -v gh="$grab_h" 'BEGIN {
 }' || fail "the picture is not shown at 4:3"
 
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+
+# Ctrl+F5 twice: two pictures of the title screen, one pixel per pixel, never the same file.
+mkdir captures
+printf 'not a picture' > captures/velorin-0001.png
+for number in 0002 0003; do
+    xdotool key ctrl+F5
+    for _ in $(seq 50); do [ -s "captures/velorin-$number.png" ] && break; sleep 0.1; done
+    [ -s "captures/velorin-$number.png" ] || fail "Ctrl+F5 wrote no captures/velorin-$number.png"
+done
+sleep 0.5
+[ "$(cat captures/velorin-0001.png)" = 'not a picture' ] || fail "Ctrl+F5 replaced a file"
+[ "$(ls captures | wc -l)" -eq 3 ] || fail "Ctrl+F5 wrote more than asked: $(ls captures)"
+grep -q "captures/velorin-0002.png" stdout.txt || fail "no word of the picture: $(cat stdout.txt)"
+differing=$(compare -metric AE captures/velorin-0003.png page.png null: 2>&1)
+[ "$differing" = 0 ] || fail "the picture is not the title screen ($differing pixels differ)"
+echo "captures: $(ls captures | tr '\n' ' ')"
+
 xdotool key Return
 sleep 2
 xdotool type x
@@ -80,5 +98,10 @@ status=$?
 velorin_pid=""
 [ "$status" -eq 0 ] || fail "exit status $status; stderr: $(cat stderr.txt)"
 grep -q 'VELORIN 5.0' stdout.txt || fail "the credits were not printed: $(cat stdout.txt)"
+frames=$(identify window.gif 2>/dev/null | wc -l)
+echo "recording: $frames frames"
+[ "$frames" -ge 3 ] || fail "window.gif holds $frames frames, not the title, view and exit screens"
+differing=$(compare -metric AE "window.gif[0]" page.png null: 2>&1)
+[ "$differing" = 0 ] || fail "the recording does not start with the title screen ($differing)"
 echo "credits:"; cat stdout.txt
 echo "PASS"

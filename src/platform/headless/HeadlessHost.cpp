@@ -71,8 +71,11 @@ void writeTextDumpFile(const std::filesystem::path& file, const Page& page) {
 }
 
 HeadlessHost::HeadlessHost(std::vector<ScriptEvent> script, std::optional<LocalTime> clock,
-                           std::filesystem::path directory)
-    : script_(std::move(script)), fixedClock_(clock), directory_(std::move(directory)) {}
+                           std::filesystem::path directory, PictureShape shotShape)
+    : script_(std::move(script)),
+      fixedClock_(clock),
+      directory_(std::move(directory)),
+      shotShape_(shotShape) {}
 
 void HeadlessHost::present(const Page& page, const Palette& palette, DisplayMode mode) {
     shown_ = page;
@@ -98,7 +101,7 @@ std::string HeadlessHost::pollKey() {
                 waited_s_ += event.seconds;
                 return "";
             case ScriptEvent::Kind::Shot:
-                writePagePng(directory_ / event.file, shown_, palette_);
+                writePagePng(directory_ / event.file, shown_, palette_, shotShape_);
                 return "";
             case ScriptEvent::Kind::Text:
                 writeTextDumpFile(directory_ / event.file, shown_);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Host.h"
+#include "platform/PngWriter.h"
 #include "platform/headless/KeyScript.h"
 
 namespace velorin {
@@ -25,9 +26,9 @@ void writeTextDumpFile(const std::filesystem::path& file, const Page& page);
 class HeadlessHost : public Host {
 public:
     // `clock`: the local time that stands still; nothing: the real local time. Relative file
-    // names of {shot} and {text} are taken inside `directory`.
+    // names of {shot} and {text} are taken inside `directory`; `shotShape` is the {shot}'s.
     HeadlessHost(std::vector<ScriptEvent> script, std::optional<LocalTime> clock,
-                 std::filesystem::path directory);
+                 std::filesystem::path directory, PictureShape shotShape = PictureShape::Pixels);
 
     void present(const Page& page, const Palette& palette, DisplayMode mode) override;
     // Plays the next event; throws EndOfInput when there is none left. A {shot} or {text} that
@@ -47,6 +48,7 @@ private:
     std::optional<LocalTime> fixedClock_;
     double waited_s_ = 0;  // the sum of the {wait}s so far
     std::filesystem::path directory_;
+    PictureShape shotShape_;
     Page shown_;
     Palette palette_ = kDefaultPalette;
     DisplayMode mode_ = DisplayMode::Graphics;

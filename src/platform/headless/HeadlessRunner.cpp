@@ -82,9 +82,19 @@ std::optional<LocalTime> parseClockOption(std::string_view text) {
 }
 
 HeadlessResult runHeadless(const HeadlessOptions& options) {
-    HeadlessHost host(parseKeyScript(options.keys), options.clock, options.directory);
-    ScreenServices screen(host, options.directory);
+    HeadlessHost host(parseKeyScript(options.keys), options.clock, options.directory,
+                      options.shape);
+    std::optional<GifRecorder> recorder;
+    std::optional<GifRecordingHost> recordingHost;
+    if (!options.record.empty()) {
+        recorder.emplace(inside(options.directory, options.record), options.recordFps,
+                         options.shape);
+        recordingHost.emplace(host, *recorder);
+    }
+    ScreenServices screen(recordingHost ? static_cast<Host&>(*recordingHost) : host,
+                          options.directory);
     Program program{ProgramState{}, screen};
+    program.site = options.site;
     HeadlessResult result;
     try {
         runProgram(program);
@@ -101,8 +111,18 @@ HeadlessResult runHeadless(const HeadlessOptions& options) {
 
     const Page& shown = screen.page(screen.shownPage());
     try {
+        if (recorder) {
+            recorder->addFrame(shown, screen.palette());
+            recorder->finish();
+        }
+    } catch (const OutputFileError& error) {
+        if (result.error.empty()) result.error = error.what();
+        result.exitStatus = 1;
+    }
+    try {
         if (!options.screenshot.empty()) {
-            writePagePng(inside(options.directory, options.screenshot), shown, screen.palette());
+            writePagePng(inside(options.directory, options.screenshot), shown, screen.palette(),
+                         options.shape);
         }
         if (!options.text.empty())
             writeTextDumpFile(inside(options.directory, options.text), shown);

@@ -8,21 +8,29 @@
 #include <string>
 #include <string_view>
 
+#include "observing/Site.h"
 #include "platform/FatalError.h"
+#include "platform/GifRecorder.h"
 #include "platform/Host.h"
 #include "platform/Page.h"
 #include "platform/Palette.h"
+#include "platform/PngWriter.h"
 #include "state/ProgramState.h"
 
 namespace velorin {
 
 struct HeadlessOptions {
-    std::string keys;                       // the key script (escapes and {tokens})
-    std::optional<LocalTime> clock;         // fixed local time; nothing: the host's clock
-    std::filesystem::path screenshot;       // written at the end when not empty
-    std::filesystem::path text;             // written at the end when not empty
-    std::filesystem::path directory = ".";  // where the program's files are; relative
-                                            // screenshot, text, {shot} and {text} paths too
+    std::string keys;                           // the key script (escapes and {tokens})
+    std::optional<LocalTime> clock;             // fixed local time; nothing: the host's clock
+    std::filesystem::path screenshot;           // written at the end when not empty
+    std::filesystem::path text;                 // written at the end when not empty
+    std::filesystem::path directory = ".";      // where the program's files are; relative
+                                                // screenshot, text, record, {shot} and {text}
+                                                // paths too
+    PictureShape shape = PictureShape::Pixels;  // of the screenshot, {shot}s and recording
+    std::filesystem::path record;               // an animated GIF of the run when not empty
+    int recordFps = kDefaultRecordFps;          // 1..kMaxRecordFps
+    std::optional<Site> site;                   // the observer's, for the transit page
 };
 
 struct HeadlessResult {
@@ -38,8 +46,9 @@ struct HeadlessResult {
 };
 
 // Runs until the program ends or wants a key the script does not have, then writes the
-// screenshot and text files. Throws std::invalid_argument for a key script that cannot be parsed,
-// before anything runs.
+// screenshot and text files; the recording holds every picture shown, the final one last. Throws
+// std::invalid_argument for a key script that cannot be parsed and OutputFileError for a
+// recording that cannot be created, before anything runs.
 HeadlessResult runHeadless(const HeadlessOptions& options);
 
 // 'YYYY-MM-DD HH:MM:SS[.ff]', a 'T' may replace the space; nothing when it is not of that form.

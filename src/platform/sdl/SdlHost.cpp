@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <filesystem>
+#include <iostream>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
 
+#include "platform/Captures.h"
 #include "platform/Font.h"
 #include "platform/SystemClock.h"
 #include "platform/Utf8.h"
@@ -177,8 +180,9 @@ void defaultWindowSize(int& width_px, int& height_px) {
 
 }  // namespace
 
-SdlHost::SdlHost()
-    : shownPixels_(static_cast<std::size_t>(kPageWidth_px * kPageHeight_px), 0),
+SdlHost::SdlHost(PictureShape captureShape)
+    : captureShape_(captureShape),
+      shownPixels_(static_cast<std::size_t>(kPageWidth_px * kPageHeight_px), 0),
       shownColours_(static_cast<std::size_t>(kPageWidth_px * kPageHeight_px), 0),
       changedRows_(static_cast<std::size_t>(kPageHeight_px), false) {
     initVideo();
@@ -343,6 +347,20 @@ void SdlHost::toggleFullscreen() {
     render();
 }
 
+void SdlHost::saveShownPage() {
+    Page page;
+    page.pixels = shownPixels_;
+    try {
+        const std::filesystem::path file = saveCapture(
+            kCaptureFolder, page, haveFrame_ ? shownPalette_ : kDefaultPalette, captureShape_);
+        std::error_code error;
+        const std::filesystem::path shown = std::filesystem::absolute(file, error);
+        std::cout << "velorin: screen saved as " << (error ? file : shown).string() << std::endl;
+    } catch (const OutputFileError& error) {
+        std::cerr << "velorin: cannot save the screen: " << error.what() << std::endl;
+    }
+}
+
 void SdlHost::handle(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
@@ -379,6 +397,10 @@ void SdlHost::handle(const SDL_Event& event) {
                 (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0;
             if (altEnter || key.sym == SDLK_F11) {
                 if (event.key.repeat == 0) toggleFullscreen();
+                break;
+            }
+            if (key.sym == SDLK_F5 && (key.mod & KMOD_CTRL) != 0) {
+                if (event.key.repeat == 0) saveShownPage();
                 break;
             }
             if (std::optional<std::string> text = keyDownText(key)) keys_.push_back(*text);

@@ -4,7 +4,8 @@
 // sharp-bilinear scaling (SharpScale.h). The scaling is done on the CPU into a texture of the
 // shown size, and only the rows that sample changed page rows are scaled and uploaded again, so
 // a clock tick costs a few rows, not a frame; the texture is drawn 1:1. Alt+Enter and F11 toggle
-// full screen.
+// full screen; Ctrl+F5 saves the shown page as a numbered picture in captures/ (Captures.h) and
+// prints where.
 // Keys: typed characters from text input, mapped to code page 437; Enter, Backspace, Escape and
 // Tab as their control characters; function and cursor keys as character 0 and the PC scan code.
 // Only this folder knows SDL.
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/Host.h"
+#include "platform/PngWriter.h"
 #include "platform/SharpScale.h"
 
 struct SDL_Window;
@@ -35,8 +37,8 @@ class SdlHost : public Host {
 public:
     // Opens the window. Throws NoDisplay when no display is named or SDL cannot open it or would
     // show nothing (its dummy and offscreen drivers), std::runtime_error when the window cannot
-    // be set up.
-    SdlHost();
+    // be set up. Pictures saved with Ctrl+F5 take `captureShape`.
+    explicit SdlHost(PictureShape captureShape = PictureShape::Pixels);
     ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
@@ -64,7 +66,9 @@ private:
     void uploadPicture();
     void destroyPicture();
     void toggleFullscreen();
+    void saveShownPage();
 
+    PictureShape captureShape_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     int maxTextureWidth_px_ = 0;  // 0: no limit known

@@ -1,0 +1,145 @@
+// The transit page is plain text on the shown page in the 25-row grid, printed line by line from
+// the top like the help pages: a title, what the list covers, a column header, up to 14 transits,
+// then the pause. More transits go on further pages with the same header. Times are to the
+// minute: UT, and local time as the program knows it (UT minus utOffsetHours); with a site the
+// altitudes of Jupiter and the Sun at the transit follow.
+
+#include "screens/TransitPage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "observing/SiteText.h"
+#include "observing/Tracks.h"
+#include "observing/Transits.h"
+#include "time/Instant.h"
+
+namespace velorin {
+
+namespace {
+
+constexpr double kSpan_s = 24 * 3600;
+constexpr std::size_t kTransitsPerPage = 14;
+constexpr const char* kPause = "Press <Enter>.";
+constexpr const char* kDegree = "\xF8";
+
+// "MM-DD-YYYY HH:MM" of an instant, to the nearest minute.
+std::string minuteText(double posix) {
+    const UtcFields f = utcFieldsFromPosixSeconds(std::round(posix / 60) * 60);
+    char text[40];
+    std::snprintf(text, sizeof text, "%02d-%02d-%04lld %02d:%02d", f.month, f.day,
+                  static_cast<long long>(f.year), f.hour, f.minute);
+    return text;
+}
+
+// Local time minus UT, "UT+01:00"; utOffsetHours is UT minus local time.
+std::string localZoneText(double utOffsetHours) {
+    const long long minutes = std::llround(-utOffsetHours * 60);
+    const long long magnitude = std::min<long long>(std::llabs(minutes), 999 * 60);
+    char text[24];
+    std::snprintf(text, sizeof text, "UT%c%02lld:%02lld", minutes < 0 ? '-' : '+', magnitude / 60,
+                  magnitude % 60);
+    return text;
+}
+
+std::string altitudeText(double degrees) {
+    char text[24];
+    const double rounded = std::round(degrees * 10) / 10;
+    std::snprintf(text, sizeof text, "%.1f%s", rounded == 0 ? 0.0 : rounded, kDegree);
+    return text;
+}
+
+std::string row(const std::string& feature, const std::string& longitude, const std::string& ut,
+                const std::string& local, const std::string& jupiter, const std::string& sun,
+                bool withSite) {
+    char text[160];
+    std::snprintf(text, sizeof text, " %-12.12s %9s   %-16s   %-16.16s", feature.c_str(),
+                  longitude.c_str(), ut.c_str(), local.c_str());
+    std::string line = text;
+    if (withSite) {
+        std::snprintf(text, sizeof text, "  %7s %7s", jupiter.c_str(), sun.c_str());
+        line += text;
+    }
+    return line;
+}
+
+// The pages, each a list of lines without the pause.
+std::vector<std::vector<std::string>> transitPages(const ProgramState& state,
+                                                   const std::optional<Site>& site, double from_s,
+                                                   const std::vector<Transit>& transits) {
+    const bool withSite = site.has_value();
+    const std::size_t pageCount =
+        std::max<std::size_t>(1, (transits.size() + kTransitsPerPage - 1) / kTransitsPerPage);
+    std::vector<std::vector<std::string>> pages;
+    for (std::size_t page = 0; page < pageCount; ++page) {
+        std::vector<std::string> lines;
+        lines.push_back("");
+        lines.push_back(std::string(27, ' ') + "CENTRAL MERIDIAN TRANSITS");
+        lines.push_back("");
+        std::string span =
+            " The next 24 hours from " + minuteText(from_s) + " UT, the time on display";
+        if (pageCount > 1) {
+            span += " (" + std::to_string(page + 1) + " of " + std::to_string(pageCount) + ")";
+        }
+        lines.push_back(span + ".");
+        lines.push_back(withSite ? " Altitudes of Jupiter and the Sun at " + siteText(*site) + "."
+                                 : " Start VELORIN with --site LAT,LON for Jupiter's altitude at "
+                                   "your site.");
+        lines.push_back("");
+        lines.push_back(row("Feature", "System II", "UT",
+                            "Local (" + localZoneText(state.utOffsetHours) + ")", "Jupiter", "Sun",
+                            withSite));
+        lines.push_back(std::string(withSite ? 78 : 61, '-'));
+        const std::size_t first = page * kTransitsPerPage;
+        const std::size_t end = std::min(transits.size(), first + kTransitsPerPage);
+        for (std::size_t i = first; i < end; ++i) {
+            const Transit& t = transits[i];
+            char longitude[16];
+            const double rounded = std::round(t.longitude_deg);
+            std::snprintf(longitude, sizeof longitude, "%.0f%s", rounded >= 360 ? 0.0 : rounded,
+                          kDegree);
+            lines.push_back(row(state.featureTable.name[t.row], longitude,
+                                minuteText(t.utcPosixSeconds),
+                                minuteText(t.utcPosixSeconds - state.utOffsetHours * 3600),
+                                t.altitudes ? altitudeText(t.altitudes->jupiter_deg) : "",
+                                t.altitudes ? altitudeText(t.altitudes->sun_deg) : "", withSite));
+        }
+        if (transits.empty()) {
+            lines.push_back(state.featureCount >= 1 ? " No transit in these 24 hours."
+                                                    : " VELORIN5.DAT holds no feature.");
+        }
+        lines.push_back("");
+        pages.push_back(std::move(lines));
+    }
+    return pages;
+}
+
+}  // namespace
+
+void showTransitPage(Program& program) {
+    const ProgramState& state = program.state;
+    const double from_s = instantOnDisplay(state);
+    std::vector<int> rows;
+    for (int r = 1; r <= std::min<double>(state.featureCount, kTableRows); ++r) rows.push_back(r);
+    const std::vector<Transit> transits =
+        featureTransits(state, rows, from_s, from_s + kSpan_s, program.site);
+
+    ScreenServices& screen = program.screen;
+    const int front = static_cast<int>(state.frontPage);
+    screen.setGraphicsMode(front, front);
+    screen.clearScreen();
+    screen.setTextRows(25);
+    for (const std::vector<std::string>& page :
+         transitPages(state, program.site, from_s, transits)) {
+        screen.clearScreen();
+        for (const std::string& line : page) screen.printText(line);
+        screen.readText(kPause);
+    }
+    screen.clearScreen();
+    screen.setTextRows(43);
+}
+
+}  // namespace velorin
