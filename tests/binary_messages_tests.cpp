@@ -15,11 +15,11 @@ namespace {
 
 using test::TempDir;
 
-// Runs `environment` (assignments and env(1) options) and the binary with `args` in `directory`;
-// stdout and stderr go to files there. The exit status, or -1.
-int run(const TempDir& directory, const std::string& environment, const std::string& args) {
-    const std::string command = "cd '" + directory.path().string() + "' && env " + environment +
-                                " " + VELORIN_BINARY + " " + args +
+// Runs the binary with `args` in `directory` after the shell text `before` (such as "env -u
+// DISPLAY"); stdout and stderr go to files there. The exit status, or -1.
+int run(const TempDir& directory, const std::string& before, const std::string& args) {
+    const std::string command = "cd '" + directory.path().string() + "' && " + before + " " +
+                                VELORIN_BINARY + " " + args +
                                 " >stdout.txt 2>stderr.txt </dev/null";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -39,11 +39,25 @@ TEST(BinaryMessages, FatalErrorIsReportedInEnglishWithTheFolder) {
 
     std::filesystem::remove(dir.path() / "VELORIN5.DAT");
     const std::string launcher =
-        "VELORIN_LAUNCHER=./run VELORIN_SHIPPED_DATA='" VELORIN_SOURCE_DIR "/data'";
+        "env VELORIN_LAUNCHER=./run VELORIN_SHIPPED_DATA='" VELORIN_SOURCE_DIR "/data'";
     EXPECT_EQ(run(dir, launcher, "--headless --keys '\\r'"), 1);
     EXPECT_EQ(dir.read("stderr.txt"), "velorin: VELORIN5.DAT not found in " + folder +
                                           " (Datei nicht gefunden); ./run copies the shipped one "
                                           "there\n");
+}
+
+TEST(BinaryMessages, SettingsThatCannotBeWrittenAreReportedAndKept) {
+    // A label beyond the file size limit of 1 KiB, which the report stays below. With SIGXFSZ
+    // ignored, a write beyond the limit fails with EFBIG.
+    const std::string settings = std::string(2000, 'L') + "\r\n 0 \r\n";
+    test::Session session(settings);
+    const TempDir& dir = session.dir();
+    EXPECT_EQ(run(dir, "trap '' XFSZ; ulimit -f 1;", "--headless --keys '5\\r'"), 1);
+    EXPECT_EQ(dir.read("stderr.txt"),
+              "velorin: velorin5.cfg in " + dir.path().string() +
+                  ": it cannot be written: File too large (Diskette/Festplatte voll); raise the "
+                  "limit on file sizes (ulimit -f); the old file is kept as it was\n");
+    EXPECT_EQ(dir.read("velorin5.cfg"), settings);
 }
 
 TEST(BinaryMessages, NoDisplayIsRefusedWithStatusOne) {
@@ -52,9 +66,10 @@ TEST(BinaryMessages, NoDisplayIsRefusedWithStatusOne) {
         const char* environment;
         const char* reason;
     } cases[] = {
-        {"-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+        {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
          "neither DISPLAY nor WAYLAND_DISPLAY is set"},
-        {"SDL_VIDEODRIVER=dummy", "SDL's video driver \"dummy\" (SDL_VIDEODRIVER) shows no window"},
+        {"env SDL_VIDEODRIVER=dummy",
+         "SDL's video driver \"dummy\" (SDL_VIDEODRIVER) shows no window"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(run(dir, c.environment, ""), 1) << c.environment;

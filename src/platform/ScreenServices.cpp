@@ -377,7 +377,8 @@ void ScreenServices::close() {
     writeBuffer_.reset();
     if (const int error = replaceFile(directory_ / fileName_, bytes); error != 0) {
         const char* message = writeErrorMessage(error);
-        const std::string todo = message == fatal::kDiskFull ? "free some space on that disk"
+        const std::string todo = error == EFBIG ? "raise the limit on file sizes (ulimit -f)"
+                                 : message == fatal::kDiskFull ? "free some space on that disk"
                                  : message == fatal::kAccessDenied
                                      ? "make the file and its folder writable for you"
                                      : "check the disk";
