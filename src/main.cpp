@@ -225,7 +225,7 @@ int runWindow(const HeadlessOptions& options) {
         try {
             recorder.emplace(options.record, options.recordFps, options.shape);
         } catch (const OutputFileError& error) {
-            std::cerr << "velorin: cannot record: " << error.what() << '\n';
+            std::cerr << "velorin: cannot record: " << terminalSafe(error.what()) << '\n';
             return 2;
         }
     }
@@ -253,17 +253,16 @@ int runWindow(const HeadlessOptions& options) {
     } catch (const FatalError& error) {
         std::cerr << fatalReport(error, fatalContextFromEnvironment(".")) << '\n';
         showFatalLine(screen, error.what());
-        host->setStatusOnLostDisplay(1);
         try {
             screen.waitKey();
         } catch (const EndOfInput&) {
         } catch (const FatalError&) {
         } catch (const OutputFileError& recording) {
-            std::cerr << "velorin: " << recording.what() << '\n';
+            std::cerr << "velorin: " << terminalSafe(recording.what()) << '\n';
         }
         status = 1;
     } catch (const OutputFileError& error) {
-        std::cerr << "velorin: " << error.what() << '\n';
+        std::cerr << "velorin: " << terminalSafe(error.what()) << '\n';
         status = 1;
     }
     if (recorder) {
@@ -271,7 +270,7 @@ int runWindow(const HeadlessOptions& options) {
             recorder->addFrame(screen.page(screen.shownPage()), screen.palette());
             recorder->finish();
         } catch (const OutputFileError& error) {
-            std::cerr << "velorin: " << error.what() << '\n';
+            std::cerr << "velorin: " << terminalSafe(error.what()) << '\n';
             status = 1;
         }
     }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The window lost from outside ends the program as closing it does, with status 0: destroyed by
-# another client (xdotool windowclose), its connection killed (xdotool windowkill), and the X
-# server gone. Each case runs under its own Xvfb. Exit 77 (skipped) only when Xvfb is missing.
+# The window lost from outside ends the program as closing it does, with status 0 and the
+# recording finished: destroyed by another client (xdotool windowclose), its connection killed
+# (xdotool windowkill), and the X server gone. Each case runs under its own Xvfb. Exit 77
+# (skipped) only when Xvfb is missing.
 #   usage: window_lost_test.sh PATH/TO/velorin
 set -u
 binary=$(realpath "$1")
@@ -39,7 +40,9 @@ for case in windowclose windowkill server; do
     [ -s display.txt ] || fail "Xvfb did not start: $(cat xvfb.log)"
     export DISPLAY=":$(head -n1 display.txt)"
 
-    "$binary" >stdout.txt 2>stderr.txt &
+    # The recording, finished at the end, tells a clean end from an abrupt one.
+    rm -f lost.gif
+    "$binary" --record lost.gif >stdout.txt 2>stderr.txt &
     velorin_pid=$!
     window=$(timeout 20 xdotool search --sync --name '^VELORIN$' | head -n1)
     [ -n "$window" ] || fail "$case: no window appeared; stderr: $(cat stderr.txt)"
@@ -56,6 +59,7 @@ for case in windowclose windowkill server; do
     velorin_pid=""
     [ "$status" -eq 0 ] || fail "$case: exit status $status; stderr: $(cat stderr.txt)"
     if grep -q 'X Error\|XIO' stderr.txt; then fail "$case: Xlib complained: $(cat stderr.txt)"; fi
+    [ "$(tail -c 1 lost.gif | od -An -c | tr -d ' ')" = ";" ] || fail "$case: the recording is not finished"
     echo "$case: status 0; stderr: $(cat stderr.txt)"
 
     kill "$xvfb_pid" 2>/dev/null

@@ -34,15 +34,16 @@ struct HeadlessOptions {
 };
 
 struct HeadlessResult {
-    int exitStatus = 0;               // 0, or 1 after a fatal error
-    std::string error;                // the fatal error line (or the output file that could not be
-                                      // written, also status 1); empty when none
-    std::optional<FatalError> fatal;  // the fatal error, for its report (shell/FatalReport.h)
-    Page shown;                       // the displayed page at the end
+    int exitStatus = 0;  // 0, or 1 after a fatal error
+    std::string error;   // the fatal error line (or the output file that could not be
+                         // written, also status 1); empty when none
+    Page shown;          // the displayed page at the end
     Palette palette = kDefaultPalette;
     DisplayMode mode = DisplayMode::Graphics;
     std::string textDump;  // textDump(shown)
     ProgramState state;    // the state at the end
+    // The fatal error, for its report on standard error (shell/FatalReport.h).
+    std::optional<FatalError> fatal;
 };
 
 // Runs until the program ends or wants a key the script does not have, then writes the

@@ -226,8 +226,6 @@ SdlHost::~SdlHost() {
     SDL_Quit();
 }
 
-void SdlHost::setStatusOnLostDisplay(int status) { x11::setStatusOnDisconnect(status); }
-
 void SdlHost::closeWindow() {
     if (!x11::windowLost()) {
         destroyPicture();

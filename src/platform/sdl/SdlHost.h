@@ -54,10 +54,6 @@ public:
     // Closes the window now (before the credits go to standard output).
     void closeWindow();
 
-    // The exit status when the connection to the display breaks, which ends the process at once
-    // (a closed or destroyed window ends input instead): 0 unless set.
-    void setStatusOnLostDisplay(int status);
-
 private:
     void handle(const SDL_Event& event);
     void pumpEvents();

@@ -4,7 +4,6 @@
 #include <SDL_syswm.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 
@@ -16,7 +15,6 @@ namespace {
 Display* gDisplay = nullptr;
 Window gWindow = 0;
 bool gLost = false;
-int gStatusOnDisconnect = 0;
 XErrorHandler gPreviousErrorHandler = nullptr;
 XIOErrorHandler gPreviousIoHandler = nullptr;
 
@@ -28,11 +26,18 @@ int onError(Display* display, XErrorEvent* error) {
     return gPreviousErrorHandler != nullptr ? gPreviousErrorHandler(display, error) : 0;
 }
 
-// Xlib ends the process when this returns, so it ends it itself.
-int onIoError(Display*) {
+int onIoError(Display* display) {
+    if (display != gDisplay) {
+        return gPreviousIoHandler != nullptr ? gPreviousIoHandler(display) : 0;
+    }
     std::fputs("velorin: the connection to the display was lost; the window is gone\n", stderr);
-    std::exit(gStatusOnDisconnect);
+    return 0;
 }
+
+// Called after onIoError; returning, instead of ending the process as Xlib's own does, leaves
+// the connection dead (every later call on it returns at once) and the program running to its
+// end.
+void onIoErrorExit(Display*, void*) { gLost = true; }
 
 }  // namespace
 
@@ -46,6 +51,7 @@ void watch(SDL_Window* window) {
     XSync(gDisplay, False);  // errors of earlier requests still go to the handler they met
     gPreviousErrorHandler = XSetErrorHandler(onError);
     gPreviousIoHandler = XSetIOErrorHandler(onIoError);
+    XSetIOErrorExitHandler(gDisplay, onIoErrorExit, nullptr);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
@@ -65,8 +71,6 @@ void unwatch() {
     gWindow = 0;
 }
 
-void setStatusOnDisconnect(int status) { gStatusOnDisconnect = status; }
-
 }  // namespace velorin::x11
 
 #else
@@ -76,7 +80,6 @@ void watch(SDL_Window*) {}
 bool windowLost() { return false; }
 void noteEvent(const SDL_SysWMmsg*) {}
 void unwatch() {}
-void setStatusOnDisconnect(int) {}
 }  // namespace velorin::x11
 
 #endif

@@ -2,9 +2,9 @@
 // Keeps the loss of the window on X11 from killing the program. Xlib's default handlers print
 // and exit with status 1 when a request names a window that is gone (another client destroyed
 // it) and when the connection breaks (xdotool windowkill, the X server ending). While a window
-// is watched, errors about it only mark it lost, so the host ends the program as if the window
-// had been closed, and a broken connection ends the process at once with the status set here.
-// Does nothing for other video drivers.
+// is watched, its DestroyNotify, errors about it and a broken connection only mark it lost, and
+// the host ends the program as if the window had been closed. Does nothing for other video
+// drivers.
 
 struct SDL_Window;
 struct SDL_SysWMmsg;
@@ -14,7 +14,7 @@ namespace velorin::x11 {
 // Starts watching `window` when SDL runs it on X11.
 void watch(SDL_Window* window);
 
-// Whether the watched window was destroyed from outside.
+// Whether the watched window was destroyed from outside or its connection broke.
 bool windowLost();
 
 // Takes note of a window-system event (SDL_SYSWMEVENT): the watched window's DestroyNotify.
@@ -22,8 +22,5 @@ void noteEvent(const SDL_SysWMmsg* message);
 
 // Puts the handlers back as they were.
 void unwatch();
-
-// The exit status when the connection breaks: 0 (as for a closed window) unless set.
-void setStatusOnDisconnect(int status);
 
 }  // namespace velorin::x11
