@@ -1,6 +1,6 @@
-// What the real binary says on standard error when it cannot go on: the English report of a
-// fatal error (absolute folder, escaped file bytes, the launcher's advice), and a refusal with
-// status 1 where no window could be seen.
+// What the real binary says on standard error when it cannot go on: the system's line of a fatal
+// error and its English report (absolute folder, escaped file bytes, the launcher's advice), and
+// a refusal with status 1 where no window could be seen.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -32,7 +32,9 @@ TEST(BinaryMessages, FatalErrorIsReportedInEnglishWithTheFolder) {
     EXPECT_EQ(run(dir, "", "--headless --keys '\\r'"), 1);
     const std::string folder = dir.path().string();
     EXPECT_EQ(dir.read("stderr.txt"),
-              "velorin: line 12 of VELORIN5.DAT in " + folder +
+              "Keine gültige Zahl: VELORIN5.DAT, Zeile 12 (Anzahl der Merkmale: \"\\x1b[2J\")\n"
+              "velorin: line 12 of VELORIN5.DAT in " +
+                  folder +
                   ": the number of features, \"\\x1b[2J\", is not a number (Keine gültige Zahl); "
                   "write a number there; a comma inside a text item makes two items of it and "
                   "shifts every item after it\n");
@@ -41,9 +43,10 @@ TEST(BinaryMessages, FatalErrorIsReportedInEnglishWithTheFolder) {
     const std::string launcher =
         "env VELORIN_LAUNCHER=./run VELORIN_SHIPPED_DATA='" VELORIN_SOURCE_DIR "/data'";
     EXPECT_EQ(run(dir, launcher, "--headless --keys '\\r'"), 1);
-    EXPECT_EQ(dir.read("stderr.txt"), "velorin: VELORIN5.DAT not found in " + folder +
-                                          " (Datei nicht gefunden); ./run copies the shipped one "
-                                          "there\n");
+    EXPECT_EQ(dir.read("stderr.txt"),
+              "Datei nicht gefunden: VELORIN5.DAT\nvelorin: VELORIN5.DAT not found in " + folder +
+                  " (Datei nicht gefunden); ./run copies the shipped one "
+                  "there\n");
 }
 
 TEST(BinaryMessages, SettingsThatCannotBeWrittenAreReportedAndKept) {
@@ -54,7 +57,8 @@ TEST(BinaryMessages, SettingsThatCannotBeWrittenAreReportedAndKept) {
     const TempDir& dir = session.dir();
     EXPECT_EQ(run(dir, "trap '' XFSZ; ulimit -f 1;", "--headless --keys '5\\r'"), 1);
     EXPECT_EQ(dir.read("stderr.txt"),
-              "velorin: velorin5.cfg in " + dir.path().string() +
+              "Diskette/Festplatte voll: velorin5.cfg (File too large)\nvelorin: velorin5.cfg in " +
+                  dir.path().string() +
                   ": it cannot be written: File too large (Diskette/Festplatte voll); raise the "
                   "limit on file sizes (ulimit -f); the old file is kept as it was\n");
     EXPECT_EQ(dir.read("velorin5.cfg"), settings);

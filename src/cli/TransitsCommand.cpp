@@ -23,7 +23,6 @@
 #include "platform/Font.h"
 #include "platform/NumberFormat.h"
 #include "platform/ScreenServices.h"
-#include "platform/TerminalText.h"
 #include "shell/DataFile.h"
 #include "shell/FatalReport.h"
 #include "shell/Program.h"
@@ -306,14 +305,11 @@ int runTransitsCommand(const std::vector<std::string_view>& args, const CommandC
         readDataFile(program);
         program.state.featureTracks = loadTracksFile(context.directory);
     } catch (const FatalError& error) {
-        // The system's line as the screen would show it, then the report for the user.
-        context.err << terminalSafe(error.what()) << '\n'
-                    << fatalReport(error, fatalContextFromEnvironment(context.directory)) << '\n';
+        context.err << fatalStandardError(error, fatalContextFromEnvironment(context.directory));
         return 1;
     } catch (const TrackFileError& error) {
-        context.err << fatalReport(tracksFileFatal(error, context.directory),
-                                   fatalContextFromEnvironment(context.directory))
-                    << '\n';
+        context.err << fatalStandardError(tracksFileFatal(error, context.directory),
+                                          fatalContextFromEnvironment(context.directory));
         return 1;
     }
 

@@ -141,4 +141,10 @@ std::string fatalReport(const FatalError& error, const FatalContext& context) {
     return terminalSafe(composeReport(error, context));
 }
 
+std::string fatalStandardError(const FatalError& error, const FatalContext& context) {
+    const bool englishOnly = error.file().empty() && !error.happened().empty();
+    return (englishOnly ? "" : terminalSafe(error.what()) + "\n") + fatalReport(error, context) +
+           "\n";
+}
+
 }  // namespace velorin

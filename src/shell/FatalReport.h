@@ -4,7 +4,7 @@
 // German message in parentheses, as one terminal-safe line:
 //   velorin: VELORIN5.DAT not found in /home/ann/.local/share/velorin (Datei nicht gefunden);
 //   ./run copies the shipped one there
-// The screen keeps showing the German line alone.
+// The screen keeps showing the German line alone; standard error gets it before the report.
 
 #include <filesystem>
 #include <string>
@@ -27,5 +27,10 @@ FatalContext fatalContextFromEnvironment(std::filesystem::path directory);
 
 // The report, "velorin: ...", without a line end.
 std::string fatalReport(const FatalError& error, const FatalContext& context);
+
+// What standard error gets: the system's line as the screen shows it, then the report, each
+// terminal-safe and ended by a line end; the report alone for an error that the program tells in
+// English only (one without a file, such as those of the tracks file).
+std::string fatalStandardError(const FatalError& error, const FatalContext& context);
 
 }  // namespace velorin
