@@ -4,6 +4,7 @@
 // escaping of text bound for a terminal.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -54,6 +55,10 @@ TEST(FatalReport, NamesTheFileItsFolderWhatHappenedAndWhatToDo) {
          "line 1 of velorin5.cfg in D: the UT offset, \"summer\", is not a number (Keine gültige "
          "Zahl); the file holds a label without commas and, on the next line, the hours to add "
          "to local time to get UT, such as -1"},
+        {"settings offset out of reach", "Zone\r\n1e308\r\n", std::nullopt,
+         "line 2 of velorin5.cfg in D: the UT offset, \"1e308\", is 24 hours or more, which no "
+         "time zone needs (Keine gültige Zahl); the file holds a label without commas and, on the "
+         "next line, the hours to add to local time to get UT, such as -1"},
         {"data ends in a record", std::nullopt, header() + "2,F\r\nGRS,-22,40,48,x\r\nBA,-33\r\n",
          "line 15 of VELORIN5.DAT in D: the file ends where another item must follow (Eingabe "
          "nach Dateiende); a record lacks an item, or a count is larger than the records after "
@@ -136,6 +141,15 @@ TEST(FatalReport, OddFilesOfTheRightName) {
                           "that folder"),
               std::string::npos)
         << report;
+
+    test::Session fifo(test::kZeroOffsetSettings, std::nullopt);
+    ASSERT_EQ(::mkfifo((fifo.dir().path() / "VELORIN5.DAT").c_str(), 0600), 0);
+    const std::string special = reportOf(fifo);
+    EXPECT_NE(special.find(": it is no regular file but a FIFO, a device or a socket, which the "
+                           "program does not wait for (Gerät-E/A-Fehler); put the file itself "
+                           "there"),
+              std::string::npos)
+        << special;
 
     test::Session huge;  // sparse: no disk space needed
     std::filesystem::resize_file(huge.dir().path() / "VELORIN5.DAT", 65 << 20);
