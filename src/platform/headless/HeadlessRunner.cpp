@@ -128,6 +128,7 @@ HeadlessResult runHeadless(const HeadlessOptions& options) {
     } catch (const FatalError& error) {
         result.exitStatus = 1;
         result.error = error.what();
+        result.fatal = error;
         showFatalLine(screen, result.error);
     } catch (const OutputFileError& error) {
         result.exitStatus = 1;
