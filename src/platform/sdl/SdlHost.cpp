@@ -4,15 +4,18 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "platform/Captures.h"
 #include "platform/Font.h"
 #include "platform/SystemClock.h"
 #include "platform/Utf8.h"
+#include "platform/sdl/X11Watch.h"
 
 namespace velorin {
 
@@ -26,6 +29,41 @@ constexpr int kMinimumHeight_px = 240;
 
 [[noreturn]] void sdlFailure(const char* what) {
     throw std::runtime_error(std::string(what) + ": " + SDL_GetError());
+}
+
+bool environmentSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// The displays the environment names, for messages: "DISPLAY=:0", or empty.
+std::string namedDisplays() {
+    std::string named;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (!environmentSet(name)) continue;
+        named += (named.empty() ? "" : ", ") + std::string(name) + "=" + std::getenv(name);
+    }
+    return named;
+}
+
+// Refuses to start where no window could be seen: no display named, or only SDL's drivers that
+// draw into memory (SDL falls back to one when the named display cannot be opened).
+void initVideo() {
+    const bool driverChosen = environmentSet("SDL_VIDEODRIVER");
+    const std::string displays = namedDisplays();
+    if (!driverChosen && displays.empty()) {
+        throw NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
+    }
+    const std::string cannotOpen =
+        "SDL cannot open the display" + (displays.empty() ? "" : " (" + displays + ")");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) throw NoDisplay(cannotOpen + ": " + SDL_GetError());
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver != nullptr ? driver : "";
+    if (name == "dummy" || name == "offscreen" || name == "evdev") {
+        SDL_Quit();
+        if (!driverChosen) throw NoDisplay(cannotOpen);
+        throw NoDisplay("SDL's video driver \"" + name + "\" (SDL_VIDEODRIVER) shows no window");
+    }
 }
 
 std::string scanCodeKey(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
@@ -147,7 +185,7 @@ SdlHost::SdlHost(PictureShape captureShape)
       shownPixels_(static_cast<std::size_t>(kPageWidth_px * kPageHeight_px), 0),
       shownColours_(static_cast<std::size_t>(kPageWidth_px * kPageHeight_px), 0),
       changedRows_(static_cast<std::size_t>(kPageHeight_px), false) {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) sdlFailure("SDL_Init");
+    initVideo();
     int width = 0;
     int height = 0;
     defaultWindowSize(width, height);
@@ -173,19 +211,28 @@ SdlHost::SdlHost(PictureShape captureShape)
         maxTextureWidth_px_ = info.max_texture_width;
         maxTextureHeight_px_ = info.max_texture_height;
     }
+    x11::watch(window_);
     SDL_StartTextInput();
     render();
 }
 
 SdlHost::~SdlHost() {
+    // A window destroyed from outside is left alone: SDL would end the process on the errors
+    // of tearing it down (SDL_Quit puts Xlib's default handler back before it reads them). The
+    // process is about to end, which frees it all.
+    if (x11::windowLost()) return;
     closeWindow();
+    x11::unwatch();
     SDL_Quit();
 }
 
 void SdlHost::closeWindow() {
-    destroyPicture();
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    if (!x11::windowLost()) {
+        destroyPicture();
+        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+        if (window_ != nullptr) SDL_DestroyWindow(window_);
+    }
+    picture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
     closed_ = true;
@@ -264,7 +311,7 @@ void SdlHost::uploadPicture() {
 }
 
 void SdlHost::render() {
-    if (renderer_ == nullptr) return;
+    if (renderer_ == nullptr || x11::windowLost()) return;
     int outWidth = 0;
     int outHeight = 0;
     SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight);
@@ -332,6 +379,9 @@ void SdlHost::handle(const SDL_Event& event) {
                     break;
             }
             break;
+        case SDL_SYSWMEVENT:
+            x11::noteEvent(event.syswm.msg);
+            break;
         case SDL_RENDER_TARGETS_RESET:
             render();
             break;
@@ -384,6 +434,7 @@ void SdlHost::pumpEvents() {
 
 std::string SdlHost::pollKey() {
     pumpEvents();
+    if (x11::windowLost()) closed_ = true;
     if (closed_) throw EndOfInput();
     if (keys_.empty()) return "";
     std::string key = std::move(keys_.front());

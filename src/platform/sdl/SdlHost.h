@@ -8,10 +8,11 @@
 // prints where.
 // Keys: typed characters from text input, mapped to code page 437; Enter, Backspace, Escape and
 // Tab as their control characters; function and cursor keys as character 0 and the PC scan code.
-// Only this file pair knows SDL.
+// Only this folder knows SDL.
 
 #include <cstdint>
 #include <deque>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,17 @@ union SDL_Event;
 
 namespace velorin {
 
+// There is no display a window could be seen on; what() says why.
+class NoDisplay : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class SdlHost : public Host {
 public:
-    // Opens the window; throws std::runtime_error when SDL or the window cannot be set up.
-    // Pictures saved with Ctrl+F5 take `captureShape`.
+    // Opens the window. Throws NoDisplay when no display is named or SDL cannot open it or would
+    // show nothing (its dummy and offscreen drivers), std::runtime_error when the window cannot
+    // be set up. Pictures saved with Ctrl+F5 take `captureShape`.
     explicit SdlHost(PictureShape captureShape = PictureShape::Pixels);
     ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
@@ -37,7 +45,7 @@ public:
 
     // Uploads the page and shows it at the display's next refresh (vsync).
     void present(const Page& page, const Palette& palette, DisplayMode mode) override;
-    // Throws EndOfInput once the window has been closed.
+    // Throws EndOfInput once the window has been closed or destroyed from outside.
     std::string pollKey() override;
     // SDL_WaitEventTimeout: sleeps until an event comes or the time is up.
     void waitForInput(int timeout_ms) override;
