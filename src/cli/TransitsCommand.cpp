@@ -16,6 +16,7 @@
 
 #include "cli/Subcommands.h"
 #include "cli/TransitFormats.h"
+#include "cli/UtcText.h"
 #include "observing/SiteText.h"
 #include "observing/Tracks.h"
 #include "observing/Transits.h"
@@ -96,47 +97,25 @@ std::string quotedArg(std::string_view text) {
     return quoted;
 }
 
-std::optional<int> digits(std::string_view text, std::size_t pos, std::size_t count) {
-    if (pos + count > text.size()) return std::nullopt;
-    int value = 0;
-    for (std::size_t i = pos; i < pos + count; ++i) {
-        if (text[i] < '0' || text[i] > '9') return std::nullopt;
-        value = value * 10 + (text[i] - '0');
-    }
-    return value;
-}
-
-int daysInMonth(int year, int month) {
-    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
 double parseFrom(std::string_view text) {
     const std::string shape = "--from " + quotedArg(text);
-    const bool withTime = text.size() == 16;
-    const auto year = digits(text, 0, 4);
-    const auto month = digits(text, 5, 2);
-    const auto day = digits(text, 8, 2);
-    const auto hour = withTime ? digits(text, 11, 2) : std::optional<int>(0);
-    const auto minute = withTime ? digits(text, 14, 2) : std::optional<int>(0);
-    const bool separators =
-        text.size() >= 10 && text[4] == '-' && text[7] == '-' &&
-        (!withTime || ((text[10] == ' ' || text[10] == 'T') && text[13] == ':'));
-    if ((text.size() != 10 && !withTime) || !separators || !year || !month || !day || !hour ||
-        !minute) {
+    // The date, or the date and a time to the minute; a T may stand for the space.
+    std::string spaced(text);
+    if (spaced.size() == 16 && spaced[10] == 'T') spaced[10] = ' ';
+    // Seconds are not taken here.
+    UtcText from = parseUtcText(spaced);
+    if (from.hasSeconds) from.shapeIsWrong = true;
+    if (from.shapeIsWrong) {
         throw UsageError(shape + ": expected a UT date 'YYYY-MM-DD' or 'YYYY-MM-DD HH:MM'");
     }
-    if (*month < 1 || *month > 12 || *day < 1 || *day > daysInMonth(*year, *month) || *hour > 23 ||
-        *minute > 59) {
-        throw UsageError(shape + ": there is no such date and time");
+    if (!from.posixSeconds) {
+        throw UsageError(shape + ": there is no such date and time (" + from.whyNot + ")");
     }
-    if (*year < kFirstYear) {
+    if (utcFieldsFromPosixSeconds(*from.posixSeconds).year < kFirstYear) {
         throw UsageError(shape + ": the list covers the years " + std::to_string(kFirstYear) +
                          " to " + std::to_string(kEndYear - 1));
     }
-    return static_cast<double>(daysFromCivil(*year, *month, *day)) * kSecondsPerDay +
-           *hour * 3600.0 + *minute * 60.0;
+    return *from.posixSeconds;
 }
 
 int parseDays(std::string_view text) {
