@@ -186,6 +186,34 @@ TEST(Clock, SecondsRoundToTheNearest) {
     }
 }
 
+// The wait of a loop that shows the clock ends when the time text or the minute next changes.
+TEST(Clock, ChangeDelayEndsAtTheNextChangeOfTextOrMinute) {
+    struct Case {
+        double second;
+        int delay_ms;
+    };
+    const Case cases[] = {
+        {0.0, 500},   {0.25, 250},   {0.5, 1000}, {0.75, 750},
+        {59.25, 250}, {59.5, 500},  // the text already shows the next minute; the minute itself
+                                    // follows
+        {59.75, 250}, {59.99995, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(clockChangeDelay_ms({1994, 7, 16, 9, 5, c.second}), c.delay_ms) << c.second;
+    }
+    // Nothing changes before the delay is up, and something has when it is.
+    for (double second = 0; second < 60; second += 0.0371) {
+        const LocalTime now{1994, 7, 16, 9, 5, second};
+        const double due = second + clockChangeDelay_ms(now) / 1000.0;
+        const LocalTime before{1994, 7, 16, 9, 5, due - 0.0011};
+        EXPECT_EQ(clockTextsFor(before).time, clockTextsFor(now).time) << second;
+        if (due < 60) {
+            EXPECT_NE(clockTextsFor({1994, 7, 16, 9, 5, due}).time, clockTextsFor(now).time)
+                << second;
+        }
+    }
+}
+
 TEST(Files, WrittenFileReplacesTheOldOneWithCrLfLines) {
     test::TempDir dir;
     dir.write("velorin5.cfg", "old\r\n 1 \r\n");

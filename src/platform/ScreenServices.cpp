@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -18,7 +19,6 @@ namespace velorin {
 
 namespace {
 
-constexpr int kIdleWait_ms = 50;  // a key ends the wait at once
 constexpr std::size_t kMaxEntryLength = 255;
 constexpr std::uintmax_t kMaxFileSize_bytes = 64u << 20;
 
@@ -103,6 +103,12 @@ ClockTexts clockTextsFor(const LocalTime& time) {
     std::snprintf(date, sizeof date, "%02d-%02d-%04d", time.month, time.day, time.year);
     std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", hour, minute, second);
     return {date, clock};
+}
+
+int clockChangeDelay_ms(const LocalTime& time) {
+    const double textChange_s = std::floor(time.second + 0.5) + 0.5;
+    const double due_s = std::min(textChange_s, 60.0);
+    return std::max(1, static_cast<int>(std::ceil((due_s - time.second) * 1000)));
 }
 
 ScreenServices::ScreenServices(Host& host, std::filesystem::path directory)
@@ -271,7 +277,12 @@ std::string ScreenServices::pollKey() {
 
 void ScreenServices::idle() {
     presentIfChanged();
-    host_.waitForInput(kIdleWait_ms);
+    host_.waitForInput(kNoTimeout);
+}
+
+void ScreenServices::idleFollowingClock() {
+    presentIfChanged();
+    host_.waitForInput(clockChangeDelay_ms(host_.readClock()));
 }
 
 std::string ScreenServices::waitKey() {

@@ -34,6 +34,10 @@ struct ClockTexts {
 // The texts of one clock reading.
 ClockTexts clockTextsFor(const LocalTime& time);
 
+// Milliseconds, at least 1, from `time` until its texts or its minute next change: the time text
+// moves on at each half second, as its seconds are rounded, and the minute at the full one.
+int clockChangeDelay_ms(const LocalTime& time);
+
 class ScreenServices {
 public:
     // Files are opened by name inside `directory`.
@@ -63,10 +67,12 @@ public:
                     std::optional<Arc> arc = std::nullopt, double aspect = kDefaultAspect);
     void floodFill(double x, double y, int paint, int border);
 
-    // Keyboard. pollKey returns at once ("" when no key waits); idle waits a few milliseconds
-    // for input and is meant to follow a poll that found nothing.
+    // Keyboard. pollKey returns at once ("" when no key waits). idle waits for input and is
+    // meant to follow a poll that found nothing; idleFollowingClock waits at most until the
+    // clock's texts or minute next change, for a loop that shows the clock.
     std::string pollKey();
     void idle();
+    void idleFollowingClock();
     std::string waitKey();  // polls, idling in between, until a key comes
     // Line entry at the cursor: the prompt exactly as given, echo, Backspace, Enter; then the
     // cursor goes to the start of the next row. readNumber refuses text that is not a number with
