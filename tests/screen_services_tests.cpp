@@ -192,11 +192,10 @@ TEST(Clock, ChangeDelayEndsAtTheNextChangeOfTextOrMinute) {
         double second;
         int delay_ms;
     };
+    // At 59.5 the text already shows the next minute; the minute itself follows.
     const Case cases[] = {
-        {0.0, 500},   {0.25, 250},   {0.5, 1000}, {0.75, 750},
-        {59.25, 250}, {59.5, 500},  // the text already shows the next minute; the minute itself
-                                    // follows
-        {59.75, 250}, {59.99995, 1},
+        {0.0, 500},   {0.25, 250}, {0.5, 1000},  {0.75, 750},
+        {59.25, 250}, {59.5, 500}, {59.75, 250}, {59.99995, 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(clockChangeDelay_ms({1994, 7, 16, 9, 5, c.second}), c.delay_ms) << c.second;
