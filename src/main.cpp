@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -22,7 +23,7 @@
 #include "platform/ScreenServices.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/headless/KeyScript.h"
-#include "platform/sdl/SdlHost.h"
+#include "platform/window/WindowModule.h"
 #include "shell/CommandLoop.h"
 #include "shell/Program.h"
 
@@ -222,9 +223,9 @@ int runWindow(const HeadlessOptions& options) {
             return 2;
         }
     }
-    std::optional<SdlHost> host;
+    std::unique_ptr<WindowHost> host;
     try {
-        host.emplace(options.shape);
+        host = openWindow({options.shape});
     } catch (const std::runtime_error& error) {
         std::cerr << "velorin: cannot open the window: " << error.what() << '\n';
         return 1;

@@ -12,7 +12,7 @@
 // picture in captures/ (Captures.h) and prints where.
 // Keys: typed characters from text input, mapped to code page 437; Enter, Backspace, Escape and
 // Tab as their control characters; function and cursor keys as character 0 and the PC scan code.
-// Only this file pair knows SDL.
+// Only this folder knows SDL; it is built as the window module (WindowHost.h).
 
 #include <chrono>
 #include <cstdint>
@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Host.h"
 #include "platform/PngWriter.h"
 #include "platform/SharpScale.h"
+#include "platform/window/WindowHost.h"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -30,7 +30,7 @@ union SDL_Event;
 
 namespace velorin {
 
-class SdlHost : public Host {
+class SdlHost : public WindowHost {
 public:
     // Opens the window; throws std::runtime_error when SDL or the window cannot be set up.
     // Pictures saved with Ctrl+F5 take `captureShape`.
@@ -47,8 +47,7 @@ public:
     void waitForInput(int timeout_ms) override;
     LocalTime readClock() override;
 
-    // Closes the window now (before the credits go to standard output).
-    void closeWindow();
+    void closeWindow() override;
 
 private:
     enum class Send { ChangedRows, WholeWindow };
