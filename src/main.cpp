@@ -4,10 +4,12 @@
 
 #include <cctype>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -20,11 +22,13 @@
 #include "platform/FatalLine.h"
 #include "platform/Font.h"
 #include "platform/GifRecorder.h"
+#include "platform/RegularFile.h"
 #include "platform/ScreenServices.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/headless/KeyScript.h"
 #include "platform/window/WindowModule.h"
 #include "shell/CommandLoop.h"
+#include "shell/InputFiles.h"
 #include "shell/Program.h"
 
 namespace {
@@ -37,6 +41,8 @@ constexpr const char* kUsage =
     "                           tracks.csv are read from the current directory\n"
     "  velorin --headless --keys SCRIPT [--clock TIME] [--screenshot FILE.png] [--text FILE]\n"
     "                           run without a window, typing the keys of SCRIPT\n"
+    "  velorin cm 'YYYY-MM-DD HH:MM[:SS]'\n"
+    "                           Jupiter's central meridian at that UT in Systems I, II and III\n"
     "  velorin transits [OPTIONS]\n"
     "                           list the transits of the features across Jupiter's central\n"
     "                           meridian ('velorin transits --help')\n"
@@ -64,6 +70,8 @@ constexpr const char* kUsage =
     "                       \\\\ \\{; tokens {F1}..{F10} {Up} {Down} {Left} {Right} {Home} {End}\n"
     "                       {PgUp} {PgDn} {Ins} {Del}, {idle N}, {wait S}, {shot FILE},\n"
     "                       {text FILE}; the run ends when the program wants a key after the last\n"
+    "  --keys-file FILE     in place of --keys: the script is the content of FILE (at most\n"
+    "                       16 MiB), for scripts too long for a command line\n"
     "  --clock TIME         local time 'YYYY-MM-DD HH:MM:SS[.ff]' (or with T), standing still\n"
     "                       except for {wait}; default: the system clock\n"
     "  --screenshot FILE    the final screen as a PNG\n"
@@ -75,7 +83,8 @@ struct CommandLine {
     bool help = false;
     bool version = false;
     bool headless = false;
-    bool headlessOnlyOption = false;  // --keys, --clock, --screenshot or --text was given
+    bool headlessOnlyOption = false;  // --keys, --keys-file, --clock, --screenshot or --text
+    std::optional<std::string> keysFile;
     bool fpsGiven = false;
     HeadlessOptions options;
 };
@@ -102,14 +111,27 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+constexpr std::size_t kMaxKeysFile_bytes = 16u << 20;
+
+// Writes `text` to standard output; false when it could not be written whole.
+bool printAll(std::string_view text) {
+    std::cout << text;
+    std::cout.flush();
+    return static_cast<bool>(std::cout);
+}
+
 CommandLine parseCommandLine(const std::vector<std::string_view>& args) {
     CommandLine line;
+    std::set<std::string_view> given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
         std::optional<std::string_view> inlineValue;
         if (const auto equals = arg.find('='); arg.starts_with("--") && equals != arg.npos) {
             inlineValue = arg.substr(equals + 1);
             arg = arg.substr(0, equals);
+        }
+        if (!given.insert(arg == "-h" ? "--help" : arg).second) {
+            throw UsageError(std::string(arg) + " is given twice");
         }
         auto value = [&]() -> std::string_view {
             if (inlineValue) return *inlineValue;
@@ -129,6 +151,9 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& args) {
             line.headless = true;
         } else if (arg == "--keys") {
             line.options.keys = std::string(value());
+            line.headlessOnlyOption = true;
+        } else if (arg == "--keys-file") {
+            line.keysFile = std::string(nonEmptyValue());
             line.headlessOnlyOption = true;
         } else if (arg == "--clock") {
             const std::string_view text = value();
@@ -176,15 +201,29 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& args) {
         }
     }
     if (line.headlessOnlyOption && !line.headless && !line.help && !line.version) {
-        throw UsageError("--keys, --clock, --screenshot and --text need --headless");
+        throw UsageError("--keys, --keys-file, --clock, --screenshot and --text need --headless");
+    }
+    if (line.keysFile && given.contains("--keys")) {
+        throw UsageError("--keys and --keys-file cannot both be given");
     }
     if (line.fpsGiven && line.options.record.empty()) throw UsageError("--fps needs --record");
     return line;
 }
 
+// The key script of --keys-file; throws UsageError when it cannot be read.
+std::string readKeysFile(const std::string& name) {
+    FileBytes file = readRegularFile(name, kMaxKeysFile_bytes);
+    if (file.fault) {
+        const bool tooLarge = file.fault.kind == FileFault::Kind::TooLarge;
+        throw UsageError("--keys-file " + name + ": " + describe(file.fault) +
+                         (tooLarge ? " (more than 16 MiB)" : ""));
+    }
+    return std::move(file.bytes);
+}
+
 int runHeadlessCommand(const HeadlessOptions& options) {
     try {
-        parseKeyScript(options.keys);
+        checkHeadlessOptions(options);
     } catch (const std::invalid_argument& error) {
         std::cerr << "velorin: " << error.what() << '\n';
         return 2;
@@ -216,6 +255,11 @@ void printFinalScreen(const Page& page) {
 int runWindow(const HeadlessOptions& options) {
     std::optional<GifRecorder> recorder;
     if (!options.record.empty()) {
+        if (isInputFile(".", options.record)) {
+            std::cerr << "velorin: --record: " << options.record.string()
+                      << " is one of the program's input files\n";
+            return 2;
+        }
         try {
             recorder.emplace(options.record, options.recordFps, options.shape);
         } catch (const OutputFileError& error) {
@@ -271,6 +315,8 @@ int runWindow(const HeadlessOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file-size limit, a write fails with EFBIG instead of killing the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "cm") return runCmCommand({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "transits")
@@ -278,17 +324,19 @@ int main(int argc, char** argv) {
     CommandLine line;
     try {
         line = parseCommandLine(args);
+        if (line.keysFile && !line.help && !line.version) {
+            line.options.keys = readKeysFile(*line.keysFile);
+        }
     } catch (const UsageError& error) {
-        std::cerr << "velorin: " << error.what() << "\nTry 'velorin --help'.\n";
+        std::cerr << "velorin: " << error.what() << " (see velorin --help)\n";
         return 2;
     }
-    if (line.help) {
-        std::cout << kUsage;
-        return 0;
-    }
-    if (line.version) {
-        std::cout << "VELORIN " << VELORIN_VERSION << '\n';
-        return 0;
+    if (line.help || line.version) {
+        const std::string text =
+            line.help ? std::string(kUsage) : std::string("VELORIN ") + VELORIN_VERSION + "\n";
+        if (printAll(text)) return 0;
+        std::cerr << "velorin: cannot write to standard output\n";
+        return 1;
     }
     return line.headless ? runHeadlessCommand(line.options) : runWindow(line.options);
 }

@@ -3,6 +3,7 @@
 // writer, and the real binary's command line.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -22,6 +23,7 @@ namespace {
 
 using Kind = ScriptEvent::Kind;
 using test::TempDir;
+namespace fs = std::filesystem;
 
 ScriptEvent key(std::string k) { return {Kind::Key, std::move(k), 0, 0, {}}; }
 ScriptEvent scan(int code) { return key(std::string{'\0', static_cast<char>(code)}); }
@@ -299,6 +301,45 @@ TEST(HeadlessRun, UnwritableOutputIsStatusOne) {
     EXPECT_NE(result.error.find("missing/final.png"), std::string::npos);
 }
 
+TEST(HeadlessRun, OutputNamingAnInputFileIsRefusedBeforeAnythingRuns) {
+    Fixture f;
+    const fs::path dir = f.dir.path();
+    fs::create_hard_link(dir / "VELORIN5.DAT", dir / "data-link");
+    fs::create_symlink("velorin5.cfg", dir / "settings-link");
+    fs::create_symlink("velorin5.cfg", dir / "settings.gif");
+    fs::create_directory(dir / "sub");
+    const std::string refused[] = {
+        "VELORIN5.DAT",
+        "velorin5.CFG",
+        "./Tracks.CSV",
+        "sub/../velorin5.cfg",
+        "data-link",
+        "settings-link",
+        (dir / "velorin5.cfg").string(),
+    };
+    for (const std::string& name : refused) {
+        HeadlessOptions screenshot = f.session.options("");
+        screenshot.screenshot = name;
+        HeadlessOptions text = f.session.options("");
+        text.text = name;
+        HeadlessOptions record = f.session.options("");
+        record.record = name;
+        for (const HeadlessOptions& options :
+             {screenshot, text, record, f.session.options("{shot " + name + "}"),
+              f.session.options("\\r{text " + name + "}")}) {
+            EXPECT_THROW(runHeadless(options), std::invalid_argument) << name;
+        }
+    }
+    EXPECT_EQ(f.dir.read("velorin5.cfg"), kSettings);
+    EXPECT_EQ(f.dir.read("VELORIN5.DAT"), dataFile());
+    EXPECT_FALSE(f.dir.exists("tracks.csv"));
+    // The same names elsewhere are plain outputs.
+    HeadlessOptions elsewhere = f.session.options("{text sub/tracks.csv}");
+    elsewhere.screenshot = "sub/velorin5.cfg";
+    EXPECT_EQ(runHeadless(elsewhere).exitStatus, 0);
+    EXPECT_EQ(readPng(dir / "sub/velorin5.cfg").width, 640);
+}
+
 TEST(HeadlessRun, MalformedScriptIsRefusedBeforeAnythingRuns) {
     Fixture f;
     EXPECT_THROW(f.run("\\r{bogus}"), std::invalid_argument);
@@ -314,10 +355,13 @@ std::string quoted(const std::string& text) {
 }
 
 // Runs the binary in `directory` with `args`; returns its exit status, stdout and stderr kept.
-int runBinary(const TempDir& directory, const std::vector<std::string>& args) {
-    std::string command = "cd " + quoted(directory.path().string()) + " && " + VELORIN_BINARY;
+// `before` runs in the same shell first; `output` says where standard output goes.
+int runBinary(const TempDir& directory, const std::vector<std::string>& args,
+              const std::string& before = "true", const std::string& output = ">stdout.txt") {
+    std::string command =
+        "cd " + quoted(directory.path().string()) + " && " + before + " && " + VELORIN_BINARY;
     for (const std::string& arg : args) command += " " + quoted(arg);
-    command += " >stdout.txt 2>stderr.txt </dev/null";
+    command += " " + output + " 2>stderr.txt </dev/null";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -347,6 +391,77 @@ TEST(Binary, HelpAndVersion) {
     EXPECT_EQ(dir.read("stdout.txt"), "VELORIN 5.0\n");
     EXPECT_EQ(runBinary(dir, {"--help"}), 0);
     EXPECT_NE(dir.read("stdout.txt").find("--headless --keys SCRIPT"), std::string::npos);
+}
+
+TEST(Binary, HelpAndVersionThatCannotBeWrittenFail) {
+    TempDir dir;
+    for (const char* option : {"--help", "--version"}) {
+        for (const char* output : {">/dev/full", ">&-"}) {
+            EXPECT_EQ(runBinary(dir, {option}, "true", output), 1) << option << " " << output;
+            EXPECT_NE(dir.read("stderr.txt"), "") << option << " " << output;
+        }
+    }
+}
+
+TEST(Binary, OptionGivenTwiceIsAUsageError) {
+    const struct {
+        std::vector<std::string> args;
+        std::string option;
+    } cases[] = {
+        {{"--headless", "--headless"}, "--headless"},
+        {{"--headless", "--keys", "a", "--keys=b"}, "--keys"},
+        {{"--headless", "--text", "a.txt", "--text", "a.txt"}, "--text"},
+        {{"--help", "-h"}, "-h"},
+        {{"--version", "--version"}, "--version"},
+    };
+    Fixture f;
+    for (const auto& c : cases) {
+        EXPECT_EQ(runBinary(f.dir, c.args), 2) << c.option;
+        EXPECT_EQ(f.dir.read("stderr.txt"),
+                  "velorin: " + c.option + " is given twice (see velorin --help)\n");
+    }
+}
+
+TEST(Binary, KeysFileTakesScriptsTooLongForACommandLine) {
+    Fixture f;
+    std::string script = "\\r";
+    while (script.size() < 200 * 1024) script += "{idle 0}";
+    f.dir.write("keys.txt", script + "{text typed.txt}");
+    ASSERT_EQ(runBinary(f.dir, {"--headless", "--keys-file", "keys.txt", "--clock",
+                                "1994-07-16 20:00:00"}),
+              0)
+        << f.dir.read("stderr.txt");
+    EXPECT_NE(f.dir.read("typed.txt").find("Local Date"), std::string::npos)
+        << f.dir.read("typed.txt");
+
+    ASSERT_EQ(::mkfifo((f.dir.path() / "fifo").c_str(), 0600), 0);
+    f.dir.write("huge.txt", "");
+    fs::resize_file(f.dir.path() / "huge.txt", 17u << 20);  // sparse
+    f.dir.write("bad.txt", "\\q");
+    const std::vector<std::vector<std::string>> refused = {
+        {"--headless", "--keys-file", "missing.txt"},
+        {"--headless", "--keys-file", "fifo"},
+        {"--headless", "--keys-file", "."},
+        {"--headless", "--keys-file", "huge.txt"},
+        {"--headless", "--keys-file", "bad.txt"},
+        {"--headless", "--keys-file", ""},
+        {"--headless", "--keys", "", "--keys-file", "keys.txt"},
+        {"--keys-file", "keys.txt"},
+    };
+    for (const auto& args : refused) {
+        EXPECT_EQ(runBinary(f.dir, args), 2) << args.back();
+        EXPECT_NE(f.dir.read("stderr.txt"), "") << args.back();
+    }
+}
+
+TEST(Binary, FileSizeLimitIsADiskFullErrorNotADeath) {
+    const std::string settings = std::string(3000, 'z') + "\r\n 5 \r\n";
+    test::Session session(settings, dataFile());
+    EXPECT_EQ(runBinary(session.dir(), {"--headless", "--keys", "3\\r"}, "ulimit -f 1"), 1);
+    EXPECT_EQ(session.dir().read("stderr.txt").rfind("Diskette/Festplatte voll: velorin5.cfg", 0),
+              0u)
+        << session.dir().read("stderr.txt");
+    EXPECT_EQ(session.dir().read("velorin5.cfg"), settings);
 }
 
 TEST(Binary, UnusableCommandLinesExitTwo) {

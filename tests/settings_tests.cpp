@@ -319,5 +319,29 @@ TEST(SettingsFile, SeveralOtherSpellingsAreNotGuessedBetween) {
     }
 }
 
+TEST(SettingsFile, SavedOffsetOfADayOrMoreStopsBeforeTheTitle) {
+    const struct {
+        const char* saved;
+        bool refused;
+    } cases[] = {
+        {"1e308", true}, {"-1e308", true}, {"24", true},     {"-24", true},
+        {"30", true},    {"23.75", false}, {"-23.5", false}, {"-12", false},
+    };
+    for (const auto& c : cases) {
+        test::Session session(std::string("Zone\r\n") + c.saved + "\r\n");
+        const HeadlessResult& result = session.run("\r");
+        if (!c.refused) {
+            EXPECT_EQ(result.exitStatus, 0) << c.saved << ": " << result.error;
+            EXPECT_EQ(result.state.utOffsetHours, std::stod(c.saved));
+            continue;
+        }
+        EXPECT_EQ(result.exitStatus, 1) << c.saved;
+        EXPECT_EQ(result.error, std::string("Keine gültige Zahl: velorin5.cfg, Zeile 2 "
+                                            "(Stunden zur Weltzeit: \"") +
+                                    c.saved + "\" ist nicht kleiner als 24)");
+        EXPECT_EQ(result.textDump.find("V E L O R I N"), std::string::npos) << c.saved;
+    }
+}
+
 }  // namespace
 }  // namespace velorin

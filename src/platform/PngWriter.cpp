@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -37,9 +36,17 @@ struct Density {
 constexpr Density kPagePixelDensity{48, 35};
 constexpr Density kSquarePixelDensity{1, 1};
 
+// libpng's output function: the encoded bytes go to a string.
+void appendToString(png_structp png, png_bytep bytes, png_size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(bytes), length);
+}
+
+void noFlush(png_structp) {}
+
 // Nothing but C objects live in this frame, which libpng's error handler longjmps back into.
-bool writePngRows(std::FILE* file, const RgbImage& image, png_bytep* rows, Density density,
-                  PngFailure& failure) {
+bool encodePngRows(std::string* bytes, const RgbImage& image, png_bytep* rows, Density density,
+                   PngFailure& failure) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, onPngError, onPngWarning);
     if (png == nullptr) return false;
@@ -48,7 +55,7 @@ bool writePngRows(std::FILE* file, const RgbImage& image, png_bytep* rows, Densi
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, bytes, appendToString, noFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                  static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -60,9 +67,10 @@ bool writePngRows(std::FILE* file, const RgbImage& image, png_bytep* rows, Densi
     return true;
 }
 
-// Writes the picture of the page to `file` and closes it; returns why it failed, or nothing.
-std::string writePng(std::FILE* file, const Page& page, const Palette& palette,
-                     PictureShape shape) {
+// The PNG file of the page, encoded in memory, so that a file is only ever written whole. Throws
+// OutputFileError naming `file`.
+std::string encodePng(const std::filesystem::path& file, const Page& page, const Palette& palette,
+                      PictureShape shape) {
     const RgbImage image =
         shape == PictureShape::Pixels ? pageToRgb(page, palette) : pageToRgb4x3(page, palette);
     static_assert(sizeof(Rgb) == 3);
@@ -73,24 +81,15 @@ std::string writePng(std::FILE* file, const Page& page, const Palette& palette,
             reinterpret_cast<const png_byte*>(&image.pixels[y * std::size_t(image.width)]));
     }
     PngFailure failure;
-    errno = 0;
-    const bool written = writePngRows(
-        file, image, rows.data(),
-        shape == PictureShape::Pixels ? kPagePixelDensity : kSquarePixelDensity, failure);
-    const int writeError = errno;
-    const bool flushed = std::fflush(file) == 0;
-    const int flushError = errno;
-    const bool clean = std::ferror(file) == 0;
-    const bool closed = std::fclose(file) == 0;
-    const int closeError = errno;
-    if (!written) {
-        if (writeError != 0) return std::strerror(writeError);
-        return failure.message.empty() ? "cannot write the PNG file" : failure.message;
+    std::string bytes;
+    if (!encodePngRows(&bytes, image, rows.data(),
+                       shape == PictureShape::Pixels ? kPagePixelDensity : kSquarePixelDensity,
+                       failure)) {
+        throw OutputFileError(
+            file.string() + ": " +
+            (failure.message.empty() ? "cannot encode the PNG file" : failure.message));
     }
-    if (!flushed) return std::strerror(flushError);
-    if (!clean) return "write error";
-    if (!closed) return std::strerror(closeError);
-    return {};
+    return bytes;
 }
 
 }  // namespace
@@ -124,30 +123,27 @@ RgbImage pageToRgb4x3(const Page& page, const Palette& palette) {
 
 void writePagePng(const std::filesystem::path& file, const Page& page, const Palette& palette,
                   PictureShape shape) {
-    const std::string name = file.string();
-    std::FILE* out = std::fopen(name.c_str(), "wb");
-    if (out == nullptr) throw OutputFileError(name + ": " + std::strerror(errno));
-    const std::string failure = writePng(out, page, palette, shape);
-    if (!failure.empty()) throw OutputFileError(name + ": " + failure);
+    writeOutputFile(file, encodePng(file, page, palette, shape));
 }
 
 bool writeNewPagePng(const std::filesystem::path& file, const Page& page, const Palette& palette,
                      PictureShape shape) {
+    const std::string bytes = encodePng(file, page, palette, shape);
     const std::string name = file.string();
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) return false;
     if (fd < 0) throw OutputFileError(name + ": " + std::strerror(errno));
-    std::FILE* out = ::fdopen(fd, "wb");
-    if (out == nullptr) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(name.c_str());
-        throw OutputFileError(name + ": " + std::strerror(error));
+    std::string_view rest = bytes;
+    int error = 0;
+    while (error == 0 && !rest.empty()) {
+        const ssize_t n = ::write(fd, rest.data(), rest.size());
+        if (n < 0 && errno != EINTR) error = errno;
+        if (n > 0) rest.remove_prefix(static_cast<std::size_t>(n));
     }
-    const std::string failure = writePng(out, page, palette, shape);
-    if (!failure.empty()) {
-        ::unlink(name.c_str());
-        throw OutputFileError(name + ": " + failure);
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) {
+        ::unlink(name.c_str());  // the file this call created, never an older one
+        throw OutputFileError(name + ": " + std::strerror(error));
     }
     return true;
 }

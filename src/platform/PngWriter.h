@@ -5,19 +5,13 @@
 // that honours it shows 640 x 350 at 4:3 as the monitor did. A reader gives tests the pixels back.
 
 #include <filesystem>
-#include <stdexcept>
 #include <vector>
 
 #include "platform/Page.h"
 #include "platform/Palette.h"
+#include "platform/RegularFile.h"
 
 namespace velorin {
-
-// A file of a run's output (screenshot, text dump, recording) that could not be written or read.
-class OutputFileError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // How a page is laid out as a picture.
 enum class PictureShape {
@@ -39,7 +33,7 @@ RgbImage pageToRgb(const Page& page, const Palette& palette);
 // 1280 x 960, scaled like the window (SharpScale.h).
 RgbImage pageToRgb4x3(const Page& page, const Palette& palette);
 
-// Throws OutputFileError naming the file when it cannot be written.
+// Written as writeOutputFile does; throws OutputFileError naming the file when it cannot be.
 void writePagePng(const std::filesystem::path& file, const Page& page, const Palette& palette,
                   PictureShape shape = PictureShape::Pixels);
 

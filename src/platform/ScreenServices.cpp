@@ -1,26 +1,22 @@
 #include "platform/ScreenServices.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "platform/FatalError.h"
 #include "platform/Font.h"
+#include "platform/RegularFile.h"
 
 namespace velorin {
 
 namespace {
 
 constexpr std::size_t kMaxEntryLength = 255;
-constexpr std::uintmax_t kMaxFileSize_bytes = 64u << 20;
+constexpr std::size_t kMaxFileSize_bytes = 64u << 20;
+constexpr const char* kNotARegularFile = "keine gewöhnliche Datei";
 
 [[noreturn]] void illegalCall() { throw FatalError(fatal::kIllegalFunctionCall); }
 
@@ -45,41 +41,6 @@ const char* writeErrorMessage(int error) {
         default:
             return fatal::kDeviceIoError;
     }
-}
-
-// Writes `bytes` to a new file beside `target` and renames it over `target`, so an interrupted
-// write leaves the old file as it was. Returns 0 or the errno of the failure.
-int replaceFile(const std::filesystem::path& target, const std::string& bytes) {
-    std::filesystem::path destination = target;
-    std::error_code ec;
-    if (std::filesystem::is_symlink(target, ec)) {
-        destination = std::filesystem::canonical(target, ec);
-        if (ec) destination = target;
-    }
-    if (::access(destination.c_str(), F_OK) == 0 && ::access(destination.c_str(), W_OK) != 0) {
-        return errno;
-    }
-    std::string pattern = destination.string() + ".XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return errno;
-    int error = 0;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(fd, 0666 & ~mask) != 0) error = errno;
-    std::size_t written = 0;
-    while (error == 0 && written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno != EINTR) error = errno;
-        } else {
-            written += static_cast<std::size_t>(n);
-        }
-    }
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && std::rename(pattern.c_str(), destination.c_str()) != 0) error = errno;
-    if (error != 0) ::unlink(pattern.c_str());
-    return error;
 }
 
 }  // namespace
@@ -344,25 +305,24 @@ std::string ScreenServices::clockTimeText() { return clockTexts().time; }
 void ScreenServices::openForReading(std::string_view name, LineEnds lineEnds) {
     close();
     fileName_ = std::string(name);
-    const std::filesystem::path path = directory_ / fileName_;
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) {
-        throw FatalError(fatal::kFileNotFound, fileName_);
+    FileBytes file = readRegularFile(directory_ / fileName_, kMaxFileSize_bytes);
+    switch (file.fault.kind) {
+        case FileFault::Kind::None:
+            break;
+        case FileFault::Kind::Missing:
+        case FileFault::Kind::Directory:
+            throw FatalError(fatal::kFileNotFound, fileName_);
+        case FileFault::Kind::NotRegular:
+            throw FatalError(fatal::kDeviceIoError, fileName_, 0, kNotARegularFile);
+        case FileFault::Kind::TooLarge:
+            throw FatalError(fatal::kDeviceIoError, fileName_, 0, "Datei zu groß");
+        case FileFault::Kind::System:
+            throw FatalError(file.fault.error == EACCES || file.fault.error == EPERM
+                                 ? fatal::kAccessDenied
+                                 : fatal::kDeviceIoError,
+                             fileName_);
     }
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (!ec && size > kMaxFileSize_bytes) {
-        throw FatalError(fatal::kDeviceIoError, fileName_, 0, "Datei zu groß");
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw FatalError(
-            errno == EACCES || errno == EPERM ? fatal::kAccessDenied : fatal::kDeviceIoError,
-            fileName_);
-    }
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) throw FatalError(fatal::kDeviceIoError, fileName_);
-    reader_.emplace(std::move(bytes), lineEnds);
+    reader_.emplace(std::move(file.bytes), lineEnds);
 }
 
 void ScreenServices::openForWriting(std::string_view name) {
@@ -376,9 +336,11 @@ void ScreenServices::close() {
     if (!writeBuffer_) return;
     const std::string bytes = std::move(*writeBuffer_);
     writeBuffer_.reset();
-    if (const int error = replaceFile(directory_ / fileName_, bytes); error != 0) {
-        throw FatalError(writeErrorMessage(error), fileName_, 0, std::strerror(error));
+    const FileFault fault = replaceRegularFile(directory_ / fileName_, bytes);
+    if (fault.kind == FileFault::Kind::System) {
+        throw FatalError(writeErrorMessage(fault.error), fileName_, 0, std::strerror(fault.error));
     }
+    if (fault) throw FatalError(fatal::kDeviceIoError, fileName_, 0, kNotARegularFile);
 }
 
 Item ScreenServices::readItem(ItemKind kind) {

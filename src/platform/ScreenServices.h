@@ -85,7 +85,8 @@ public:
     std::string clockDateText();
     std::string clockTimeText();
 
-    // Text files, one open at a time. Errors are fatal and name the file (and line).
+    // Text files, one open at a time. Errors are fatal and name the file (and line). Only regular
+    // files are read or replaced: a FIFO or a device is fatal "Gerät-E/A-Fehler".
     void openForReading(std::string_view name, LineEnds lineEnds = LineEnds::CrLf);
     void openForWriting(std::string_view name);  // written beside, renamed over it at close()
     void close();

@@ -39,7 +39,7 @@ std::string minuteText(double posix) {
 std::string localZoneText(double utOffsetHours) {
     const long long minutes = std::llround(-utOffsetHours * 60);
     const long long magnitude = std::min<long long>(std::llabs(minutes), 999 * 60);
-    char text[24];
+    char text[48];  // room for any long long, which is all GCC can tell of the fields
     std::snprintf(text, sizeof text, "UT%c%02lld:%02lld", minutes < 0 ? '-' : '+', magnitude / 60,
                   magnitude % 60);
     return text;

@@ -17,7 +17,6 @@ namespace velorin {
 
 namespace {
 
-constexpr const char* kDataFile = "VELORIN5.DAT";
 constexpr int kHeaderItems = 11;
 
 // Reads the items of record `row` of one table, naming the record in fatal messages.

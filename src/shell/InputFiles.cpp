@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -55,6 +56,28 @@ std::string findInputFile(const std::filesystem::path& directory, std::string_vi
     }
     throw FatalError(fatal::kFileNotFound, std::string(name), 0,
                      "mehrere Schreibweisen: " + spellings);
+}
+
+bool isInputFile(const std::filesystem::path& directory, const std::filesystem::path& file) {
+    auto isInputName = [](std::string_view name) {
+        return std::any_of(std::begin(kInputFiles), std::end(kInputFiles),
+                           [&](const char* input) { return equalIgnoringAsciiCase(name, input); });
+    };
+    const std::filesystem::path path = file.is_absolute() ? file : directory / file;
+    std::filesystem::path folder = path.parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code ec;
+    if (isInputName(path.filename().string()) && std::filesystem::equivalent(folder, directory, ec))
+        return true;
+    for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code sameError;
+        if (isInputName(it->path().filename().string()) &&
+            std::filesystem::equivalent(path, it->path(), sameError)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 double numberOf(const Item& item, const std::string& fileName, std::string_view what) {

@@ -13,6 +13,12 @@
 
 namespace velorin {
 
+inline constexpr const char* kSettingsFile = "velorin5.cfg";
+inline constexpr const char* kDataFile = "VELORIN5.DAT";
+inline constexpr const char* kTracksFile = "tracks.csv";
+// Every file the program reads from its directory, which nothing the program writes may replace.
+inline constexpr const char* kInputFiles[] = {kSettingsFile, kDataFile, kTracksFile};
+
 namespace fatal {
 inline constexpr const char* kNotANumber = "Keine gültige Zahl";
 inline constexpr const char* kNegativeSize = "Negative Größe";
@@ -28,6 +34,10 @@ std::vector<std::string> inputFileSpellings(const std::filesystem::path& directo
 // with "Datei nicht gefunden"). Several other spellings and no exact one: fatal
 // "Datei nicht gefunden", naming them.
 std::string findInputFile(const std::filesystem::path& directory, std::string_view name);
+
+// Whether `file` names one of kInputFiles in `directory`: the same file (also through another
+// link), or, ignoring ASCII case, the same name in the same folder.
+bool isInputFile(const std::filesystem::path& directory, const std::filesystem::path& file);
 
 // An item's text as fatal messages show it: in double quotes, long ones shortened.
 std::string quotedItem(std::string_view text);

@@ -5,8 +5,11 @@
 
 #include "shell/Settings.h"
 
+#include <cmath>
 #include <string>
 
+#include "platform/FatalError.h"
+#include "platform/RegularFile.h"
 #include "shell/InputFiles.h"
 #include "shell/SettingsText.h"
 
@@ -14,7 +17,7 @@ namespace velorin {
 
 namespace {
 
-constexpr const char* kSettingsFile = "velorin5.cfg";
+constexpr const char* kOffsetItem = "Stunden zur Weltzeit";
 
 struct TitleLine {
     int leadingSpaces;
@@ -76,9 +79,17 @@ void runTitleScreen(Program& program) {
     ScreenServices& screen = program.screen;
 
     const std::string fileName = findInputFile(screen.directory(), kSettingsFile);
+    removeStaleTemporaries(screen.directory(), fileName);
     screen.openForReading(fileName, LineEnds::CrLfOrLf);
     s.keyText = screen.readItem(ItemKind::Text).text;
-    const double savedUtOffset = readNumberItem(screen, "Stunden zur Weltzeit");
+    const Item offsetItem = screen.readItem(ItemKind::Number);
+    const double savedUtOffset = numberOf(offsetItem, fileName, kOffsetItem);
+    if (std::fabs(savedUtOffset) >= kMaxOffset_hours) {
+        throw FatalError(fatal::kNotANumber, fileName, offsetItem.line,
+                         std::string(kOffsetItem) + ": " + quotedItem(offsetItem.text) +
+                             " ist nicht kleiner als " +
+                             std::to_string(static_cast<int>(kMaxOffset_hours)));
+    }
     screen.close();
 
     screen.setGraphicsMode(0, 0);

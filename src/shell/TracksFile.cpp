@@ -1,20 +1,17 @@
 #include "shell/TracksFile.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "observing/Tracks.h"
 #include "platform/FatalError.h"
+#include "platform/RegularFile.h"
 #include "shell/InputFiles.h"
 
 namespace velorin {
 
 namespace {
 
-constexpr const char* kTracksFile = "tracks.csv";
 // Some 130,000 rows, far more than any set of tracks holds: a bigger file is a mistake, and is
 // refused before it fills memory.
 constexpr std::size_t kMaxTracksFile_bytes = 4u << 20;
@@ -32,21 +29,21 @@ FeatureTracks loadTracksFile(const std::filesystem::path& directory) {
             ": several files differ only in the case of their names: " + spellings);
     }
     const std::string& name = names.front();
-    const std::filesystem::path path = directory / name;
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        throw TrackFileError(name + ": cannot be read, it is a directory");
+    FileBytes file = readRegularFile(directory / name, kMaxTracksFile_bytes);
+    switch (file.fault.kind) {
+        case FileFault::Kind::None:
+            break;
+        case FileFault::Kind::Directory:
+            throw TrackFileError(name + ": cannot be read, it is a directory");
+        case FileFault::Kind::NotRegular:
+            throw TrackFileError(name + ": cannot be read, it is not a regular file");
+        case FileFault::Kind::TooLarge:
+            throw TrackFileError(name + ": the file is larger than 4 MiB");
+        case FileFault::Kind::Missing:
+        case FileFault::Kind::System:
+            throw TrackFileError(name + ": cannot be read (" + describe(file.fault) + ")");
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw TrackFileError(name + ": cannot be read (" + std::strerror(errno) + ")");
-    std::string bytes(kMaxTracksFile_bytes + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) throw TrackFileError(name + ": cannot be read (input/output error)");
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > kMaxTracksFile_bytes) {
-        throw TrackFileError(name + ": the file is larger than 4 MiB");
-    }
-    return parseTracks(bytes, name);
+    return parseTracks(file.bytes, name);
 }
 
 void readTracksFile(Program& program) {

@@ -1,9 +1,6 @@
 #include "platform/headless/HeadlessHost.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fstream>
 
 #include "platform/PngWriter.h"
 #include "platform/SystemClock.h"
@@ -63,11 +60,7 @@ LocalTime civilTimeAt(double seconds) {
 }
 
 void writeTextDumpFile(const std::filesystem::path& file, const Page& page) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    const std::string dump = textDump(page);
-    if (out) out.write(dump.data(), static_cast<std::streamsize>(dump.size()));
-    if (out) out.close();
-    if (!out) throw OutputFileError(file.string() + ": " + std::strerror(errno));
+    writeOutputFile(file, textDump(page));
 }
 
 HeadlessHost::HeadlessHost(std::vector<ScriptEvent> script, std::optional<LocalTime> clock,

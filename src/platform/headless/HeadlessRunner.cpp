@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <stdexcept>
 
 #include "platform/FatalError.h"
 #include "platform/FatalLine.h"
@@ -10,6 +11,7 @@
 #include "platform/headless/HeadlessHost.h"
 #include "platform/headless/KeyScript.h"
 #include "shell/CommandLoop.h"
+#include "shell/InputFiles.h"
 #include "shell/Program.h"
 
 namespace velorin {
@@ -37,6 +39,24 @@ int daysInMonth(int year, int month) {
 std::filesystem::path inside(const std::filesystem::path& directory,
                              const std::filesystem::path& file) {
     return file.is_absolute() ? file : directory / file;
+}
+
+void refuseInputFile(const HeadlessOptions& options, const std::filesystem::path& file,
+                     const std::string& what) {
+    if (!file.empty() && isInputFile(options.directory, file)) {
+        throw std::invalid_argument(what + ": " + file.string() +
+                                    " is one of the program's input files");
+    }
+}
+
+void checkOutputs(const HeadlessOptions& options, const std::vector<ScriptEvent>& script) {
+    refuseInputFile(options, options.screenshot, "--screenshot");
+    refuseInputFile(options, options.text, "--text");
+    refuseInputFile(options, options.record, "--record");
+    for (const ScriptEvent& event : script) {
+        if (event.kind == ScriptEvent::Kind::Shot) refuseInputFile(options, event.file, "{shot}");
+        if (event.kind == ScriptEvent::Kind::Text) refuseInputFile(options, event.file, "{text}");
+    }
 }
 
 }  // namespace
@@ -81,9 +101,14 @@ std::optional<LocalTime> parseClockOption(std::string_view text) {
     return time;
 }
 
+void checkHeadlessOptions(const HeadlessOptions& options) {
+    checkOutputs(options, parseKeyScript(options.keys));
+}
+
 HeadlessResult runHeadless(const HeadlessOptions& options) {
-    HeadlessHost host(parseKeyScript(options.keys), options.clock, options.directory,
-                      options.shape);
+    std::vector<ScriptEvent> script = parseKeyScript(options.keys);
+    checkOutputs(options, script);
+    HeadlessHost host(std::move(script), options.clock, options.directory, options.shape);
     std::optional<GifRecorder> recorder;
     std::optional<GifRecordingHost> recordingHost;
     if (!options.record.empty()) {

@@ -43,10 +43,14 @@ struct HeadlessResult {
     ProgramState state;    // the state at the end
 };
 
+// Throws std::invalid_argument for a key script that cannot be parsed, or for a screenshot, text,
+// recording, {shot} or {text} file that is one of the program's input files.
+void checkHeadlessOptions(const HeadlessOptions& options);
+
 // Runs until the program ends or wants a key the script does not have, then writes the
-// screenshot and text files; the recording holds every picture shown, the final one last. Throws
-// std::invalid_argument for a key script that cannot be parsed and OutputFileError for a
-// recording that cannot be created, before anything runs.
+// screenshot and text files; the recording holds every picture shown, the final one last. Checks
+// the options first, as checkHeadlessOptions does, and throws OutputFileError for a recording
+// that cannot be created, before anything runs.
 HeadlessResult runHeadless(const HeadlessOptions& options);
 
 // 'YYYY-MM-DD HH:MM:SS[.ff]', a 'T' may replace the space; nothing when it is not of that form.

@@ -1,0 +1,236 @@
+// Whole-file reading and replacing, and what the program does with files that are not regular
+// files: FIFOs and devices under the names it reads or writes, writes that fail half-way, and the
+// temporary files a killed rewrite leaves behind.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/FatalError.h"
+#include "platform/RegularFile.h"
+#include "support/Session.h"
+
+namespace velorin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+mode_t permissions(const fs::path& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+std::vector<std::string> entries(const TempDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A process ID that no process has: a child's, after it has ended and been reaped.
+pid_t deadPid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// While it lives, files cannot grow past `bytes` and a write past that fails with EFBIG.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        ::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    sighandler_t oldHandler_ = SIG_DFL;
+};
+
+TEST(ReadRegularFile, ReadsOnlyRegularFilesAndNeverBlocks) {
+    TempDir dir;
+    dir.write("plain", "bytes\r\n");
+    dir.write("big", std::string(100, 'x'));
+    fs::create_directory(dir.path() / "folder");
+    ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir.path() / "zeros");
+    using Kind = FileFault::Kind;
+    const struct {
+        const char* name;
+        Kind fault;
+    } cases[] = {
+        {"plain", Kind::None},       {"missing", Kind::Missing}, {"plain/below", Kind::Missing},
+        {"folder", Kind::Directory}, {"fifo", Kind::NotRegular}, {"zeros", Kind::NotRegular},
+        {"big", Kind::TooLarge},
+    };
+    for (const auto& c : cases) {
+        const FileBytes file = readRegularFile(dir.path() / c.name, 99);
+        EXPECT_EQ(file.fault.kind, c.fault) << c.name;
+        EXPECT_EQ(file.bytes, c.fault == Kind::None ? "bytes\r\n" : "") << c.name;
+    }
+    EXPECT_EQ(readRegularFile(dir.path() / "big", 100).bytes.size(), 100u);
+}
+
+TEST(ReplaceRegularFile, KeepsTheModeFollowsLinksAndLeavesNothingBeside) {
+    TempDir dir;
+    dir.write("settings", "old");
+    fs::permissions(dir.path() / "settings", fs::perms(0640));
+    fs::create_symlink("settings", dir.path() / "link");
+    ASSERT_FALSE(replaceRegularFile(dir.path() / "link", "new"));
+    EXPECT_EQ(dir.read("settings"), "new");
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "link"));
+    EXPECT_EQ(permissions(dir.path() / "settings"), 0640u);
+
+    const mode_t mask = ::umask(022);
+    ASSERT_FALSE(replaceRegularFile(dir.path() / "fresh", "x"));
+    ::umask(mask);
+    EXPECT_EQ(permissions(dir.path() / "fresh"), 0644u);
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"fresh", "link", "settings"}));
+}
+
+TEST(ReplaceRegularFile, RefusesWhatIsNotARegularFileAndLeavesIt) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+    fs::create_directory(dir.path() / "folder");
+    fs::create_symlink("/dev/null", dir.path() / "device");
+    using Kind = FileFault::Kind;
+    EXPECT_EQ(replaceRegularFile(dir.path() / "fifo", "x").kind, Kind::NotRegular);
+    EXPECT_EQ(replaceRegularFile(dir.path() / "device", "x").kind, Kind::NotRegular);
+    EXPECT_EQ(replaceRegularFile(dir.path() / "folder", "x").kind, Kind::Directory);
+    EXPECT_EQ(replaceRegularFile(dir.path() / "missing/file", "x").kind, Kind::System);
+    EXPECT_TRUE(fs::is_fifo(dir.path() / "fifo"));
+    EXPECT_TRUE(fs::is_character_file(dir.path() / "device"));
+    EXPECT_TRUE(fs::is_empty(dir.path() / "folder"));
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"device", "fifo", "folder"}));
+}
+
+TEST(ReplaceRegularFile, FailedWriteKeepsTheOldFile) {
+    TempDir dir;
+    dir.write("shot.png", "old picture");
+    FileFault fault;
+    {
+        const FileSizeLimit limit(1000);
+        fault = replaceRegularFile(dir.path() / "shot.png", std::string(5000, 'p'));
+    }
+    EXPECT_EQ(fault.kind, FileFault::Kind::System);
+    EXPECT_EQ(fault.error, EFBIG);
+    EXPECT_EQ(dir.read("shot.png"), "old picture");
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"shot.png"});
+}
+
+TEST(StaleTemporaries, OnlyThoseOfEndedProcessesAreRemoved) {
+    TempDir dir;
+    const std::string dead = ".velorin5.cfg." + std::to_string(deadPid()) + ".Ab12Cd";
+    const std::string running = ".velorin5.cfg." + std::to_string(::getppid()) + ".Ab12Cd";
+    const std::vector<std::string> kept = {
+        running,
+        ".velorin5.cfg.notes",
+        ".velorin5.cfg.1x.Ab12Cd",
+        ".velorin5.cfg.12.Ab12Cd.old",
+        "velorin5.cfg",
+        "velorin5.cfg.1.Ab12Cd",
+    };
+    dir.write(dead, "half");
+    for (const std::string& name : kept) dir.write(name, "x");
+    removeStaleTemporaries(dir.path(), "velorin5.cfg");
+    std::vector<std::string> expected = kept;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entries(dir), expected);
+}
+
+// --- the program with such files ---
+
+TEST(SpecialFiles, FifoOrDeviceAsAnInputFileIsRefused) {
+    const struct {
+        const char* name;
+        std::string error;
+    } cases[] = {
+        {"velorin5.cfg", "Gerät-E/A-Fehler: velorin5.cfg (keine gewöhnliche Datei)"},
+        {"VELORIN5.DAT", "Gerät-E/A-Fehler: VELORIN5.DAT (keine gewöhnliche Datei)"},
+        {"tracks.csv", "tracks.csv: cannot be read, it is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        for (const bool fifo : {true, false}) {
+            test::Session session;
+            const fs::path path = session.dir().path() / c.name;
+            fs::remove(path);
+            if (fifo) {
+                ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            } else {
+                fs::create_symlink("/dev/zero", path);
+            }
+            const HeadlessResult& result = session.run("\\r");
+            EXPECT_EQ(result.exitStatus, 1) << c.name;
+            EXPECT_EQ(result.error, c.error);
+        }
+    }
+}
+
+TEST(SpecialFiles, OutputsThatAreNotRegularFilesAreRefusedAndKept) {
+    test::Session session;
+    const fs::path dir = session.dir().path();
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder");
+    fs::create_symlink("/dev/null", dir / "device");
+    for (const char* target : {"fifo", "folder", "device"}) {
+        HeadlessOptions screenshot = session.options("");
+        screenshot.screenshot = target;
+        HeadlessOptions text = session.options("");
+        text.text = target;
+        for (const HeadlessOptions& options : {screenshot, text}) {
+            const HeadlessResult& result = session.run(options);
+            EXPECT_EQ(result.exitStatus, 1) << target;
+            EXPECT_NE(result.error.find(target), std::string::npos) << result.error;
+        }
+        EXPECT_EQ(session.run(std::string("{shot ") + target + "}").exitStatus, 1) << target;
+    }
+    EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+    EXPECT_TRUE(fs::is_empty(dir / "folder"));
+    EXPECT_TRUE(fs::is_character_file(dir / "device"));
+}
+
+TEST(SettingsRewrite, KeepsTheModeAndRemovesWhatAKilledRewriteLeft) {
+    test::Session session;
+    const fs::path settings = session.dir().path() / "velorin5.cfg";
+    fs::permissions(settings, fs::perms(0604));
+    const std::string leftover = ".velorin5.cfg." + std::to_string(deadPid()) + ".Xy34Zw";
+    session.dir().write(leftover, "Zo");
+    EXPECT_EQ(session.run("3\\r").exitStatus, 0);
+    EXPECT_EQ(session.dir().read("velorin5.cfg"), "Zone\r\n 3 \r\n");
+    EXPECT_EQ(permissions(settings), 0604u);
+    EXPECT_FALSE(session.dir().exists(leftover));
+}
+
+TEST(SettingsRewrite, FileSizeLimitIsADiskFullErrorAndKeepsTheOldFile) {
+    const std::string before = std::string(3000, 'z') + "\r\n 5 \r\n";
+    test::Session session(before);
+    HeadlessResult result;
+    {
+        const FileSizeLimit limit(1000);
+        result = session.run("3\\r");
+    }
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.error.rfind(fatal::kDiskFull, 0), 0u) << result.error;
+    EXPECT_EQ(session.dir().read("velorin5.cfg"), before);
+    EXPECT_EQ(entries(session.dir()), (std::vector<std::string>{"VELORIN5.DAT", "velorin5.cfg"}));
+}
+
+}  // namespace
+}  // namespace velorin
