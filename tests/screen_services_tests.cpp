@@ -4,6 +4,7 @@
 
 #include "platform/FatalError.h"
 #include "platform/ScreenServices.h"
+#include "platform/headless/HeadlessHost.h"
 #include "support/FakeHost.h"
 #include "support/TempDir.h"
 
@@ -186,29 +187,37 @@ TEST(Clock, SecondsRoundToTheNearest) {
     }
 }
 
-// The wait of a loop that shows the clock ends when the time text or the minute next changes.
-TEST(Clock, ChangeDelayEndsAtTheNextChangeOfTextOrMinute) {
+// The wait of a loop that shows the clock ends when its texts next change: the time at each half
+// second, as it is rounded, and the date at midnight.
+TEST(Clock, ChangeDelayEndsAtTheNextChangeOfTheTexts) {
     struct Case {
+        int hour, minute;
         double second;
         int delay_ms;
     };
-    // At 59.5 the text already shows the next minute; the minute itself follows.
     const Case cases[] = {
-        {0.0, 500},   {0.25, 250}, {0.5, 1000},  {0.75, 750},
-        {59.25, 250}, {59.5, 500}, {59.75, 250}, {59.99995, 1},
+        {9, 5, 0.0, 500},     {9, 5, 0.25, 250},   {9, 5, 0.5, 1000},    {9, 5, 0.75, 750},
+        {9, 5, 59.25, 250},   {9, 5, 59.5, 1000},  {9, 5, 59.75, 750},   {9, 5, 59.49995, 1},
+        {23, 59, 59.25, 250}, {23, 59, 59.5, 500}, {23, 59, 59.75, 250}, {23, 59, 59.99, 10},
+        {0, 0, 0.0, 500},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(clockChangeDelay_ms({1994, 7, 16, 9, 5, c.second}), c.delay_ms) << c.second;
+        EXPECT_EQ(clockChangeDelay_ms({1994, 7, 16, c.hour, c.minute, c.second}), c.delay_ms)
+            << c.hour << ":" << c.minute << ":" << c.second;
     }
     // Nothing changes before the delay is up, and something has when it is.
-    for (double second = 0; second < 60; second += 0.0371) {
-        const LocalTime now{1994, 7, 16, 9, 5, second};
-        const double due = second + clockChangeDelay_ms(now) / 1000.0;
-        const LocalTime before{1994, 7, 16, 9, 5, due - 0.0011};
-        EXPECT_EQ(clockTextsFor(before).time, clockTextsFor(now).time) << second;
-        if (due < 60) {
-            EXPECT_NE(clockTextsFor({1994, 7, 16, 9, 5, due}).time, clockTextsFor(now).time)
-                << second;
+    auto texts = [](const LocalTime& time) {
+        const ClockTexts t = clockTextsFor(time);
+        return t.date + " " + t.time;
+    };
+    for (const LocalTime start :
+         {LocalTime{1994, 7, 16, 9, 5, 0}, LocalTime{1994, 7, 16, 23, 59, 0}}) {
+        for (double second = 0; second < 60; second += 0.0371) {
+            const double at = secondsSinceEpoch(start) + second;
+            const LocalTime now = civilTimeAt(at);
+            const double due = at + clockChangeDelay_ms(now) / 1000.0;
+            EXPECT_EQ(texts(civilTimeAt(due - 0.0011)), texts(now)) << texts(now) << " " << second;
+            EXPECT_NE(texts(civilTimeAt(due)), texts(now)) << texts(now) << " " << second;
         }
     }
 }

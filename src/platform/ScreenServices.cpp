@@ -67,8 +67,8 @@ ClockTexts clockTextsFor(const LocalTime& time) {
 }
 
 int clockChangeDelay_ms(const LocalTime& time) {
-    const double textChange_s = std::floor(time.second + 0.5) + 0.5;
-    const double due_s = std::min(textChange_s, 60.0);
+    double due_s = std::floor(time.second + 0.5) + 0.5;
+    if (time.hour == 23 && time.minute == 59) due_s = std::min(due_s, 60.0);  // a new date
     return std::max(1, static_cast<int>(std::ceil((due_s - time.second) * 1000)));
 }
 

@@ -34,8 +34,8 @@ struct ClockTexts {
 // The texts of one clock reading.
 ClockTexts clockTextsFor(const LocalTime& time);
 
-// Milliseconds, at least 1, from `time` until its texts or its minute next change: the time text
-// moves on at each half second, as its seconds are rounded, and the minute at the full one.
+// Milliseconds, at least 1, from `time` until its texts next change: the time text moves on at
+// each half second, as its seconds are rounded, and the date at midnight.
 int clockChangeDelay_ms(const LocalTime& time);
 
 class ScreenServices {
@@ -69,7 +69,7 @@ public:
 
     // Keyboard. pollKey returns at once ("" when no key waits). idle waits for input and is
     // meant to follow a poll that found nothing; idleFollowingClock waits at most until the
-    // clock's texts or minute next change, for a loop that shows the clock.
+    // clock's texts next change, for a loop that shows the clock.
     std::string pollKey();
     void idle();
     void idleFollowingClock();

@@ -2,8 +2,8 @@
 // the PC clock) with a key pass: one key is polled without waiting and tested against the
 // commands in a fixed order, then the change test redraws the view when the local hour or minute
 // moved. A pass that finds no key lets the host wait for input: while the time follows the clock,
-// only until the clock's shown texts or its minute next change, so the loop wakes when there is
-// something to show and never spins a core.
+// only until the clock's texts next change (the time and the view are read from them), so the
+// loop wakes when there is something to show and never spins a core.
 
 #include "shell/CommandLoop.h"
 
