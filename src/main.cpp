@@ -24,10 +24,12 @@
 #include "platform/GifRecorder.h"
 #include "platform/RegularFile.h"
 #include "platform/ScreenServices.h"
+#include "platform/TerminalText.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/headless/KeyScript.h"
 #include "platform/window/WindowModule.h"
 #include "shell/CommandLoop.h"
+#include "shell/FatalReport.h"
 #include "shell/InputFiles.h"
 #include "shell/Program.h"
 
@@ -225,17 +227,22 @@ int runHeadlessCommand(const HeadlessOptions& options) {
     try {
         checkHeadlessOptions(options);
     } catch (const std::invalid_argument& error) {
-        std::cerr << "velorin: " << error.what() << '\n';
+        std::cerr << "velorin: " << terminalSafe(error.what()) << '\n';
         return 2;
     }
     HeadlessResult result;
     try {
         result = runHeadless(options);
     } catch (const OutputFileError& error) {
-        std::cerr << "velorin: cannot record: " << error.what() << '\n';
+        std::cerr << "velorin: cannot record: " << terminalSafe(error.what()) << '\n';
         return 2;
     }
-    if (!result.error.empty()) std::cerr << result.error << '\n';
+    if (result.fatal) {
+        std::cerr << fatalStandardError(*result.fatal,
+                                        fatalContextFromEnvironment(options.directory));
+    } else if (!result.error.empty()) {
+        std::cerr << "velorin: " << terminalSafe(result.error) << '\n';
+    }
     return result.exitStatus;
 }
 
@@ -263,15 +270,20 @@ int runWindow(const HeadlessOptions& options) {
         try {
             recorder.emplace(options.record, options.recordFps, options.shape);
         } catch (const OutputFileError& error) {
-            std::cerr << "velorin: cannot record: " << error.what() << '\n';
+            std::cerr << "velorin: cannot record: " << terminalSafe(error.what()) << '\n';
             return 2;
         }
     }
     std::unique_ptr<WindowHost> host;
     try {
         host = openWindow({options.shape});
+    } catch (const NoDisplay& error) {
+        std::cerr << "velorin: no display to show the window on: " << terminalSafe(error.what())
+                  << "; start VELORIN in a graphical session, or without a window with "
+                     "--headless (see velorin --help)\n";
+        return 1;
     } catch (const std::runtime_error& error) {
-        std::cerr << "velorin: cannot open the window: " << error.what() << '\n';
+        std::cerr << "velorin: cannot open the window: " << terminalSafe(error.what()) << '\n';
         return 1;
     }
     std::optional<GifRecordingHost> recordingHost;
@@ -284,18 +296,18 @@ int runWindow(const HeadlessOptions& options) {
         runProgram(program);
     } catch (const EndOfInput&) {
     } catch (const FatalError& error) {
-        std::cerr << error.what() << '\n';
+        std::cerr << fatalStandardError(error, fatalContextFromEnvironment("."));
         showFatalLine(screen, error.what());
         try {
             screen.waitKey();
         } catch (const EndOfInput&) {
         } catch (const FatalError&) {
         } catch (const OutputFileError& recording) {
-            std::cerr << "velorin: " << recording.what() << '\n';
+            std::cerr << "velorin: " << terminalSafe(recording.what()) << '\n';
         }
         status = 1;
     } catch (const OutputFileError& error) {
-        std::cerr << "velorin: " << error.what() << '\n';
+        std::cerr << "velorin: " << terminalSafe(error.what()) << '\n';
         status = 1;
     }
     if (recorder) {
@@ -303,7 +315,7 @@ int runWindow(const HeadlessOptions& options) {
             recorder->addFrame(screen.page(screen.shownPage()), screen.palette());
             recorder->finish();
         } catch (const OutputFileError& error) {
-            std::cerr << "velorin: " << error.what() << '\n';
+            std::cerr << "velorin: " << terminalSafe(error.what()) << '\n';
             status = 1;
         }
     }
@@ -328,7 +340,7 @@ int main(int argc, char** argv) {
             line.options.keys = readKeysFile(*line.keysFile);
         }
     } catch (const UsageError& error) {
-        std::cerr << "velorin: " << error.what() << " (see velorin --help)\n";
+        std::cerr << "velorin: " << terminalSafe(error.what()) << " (see velorin --help)\n";
         return 2;
     }
     if (line.help || line.version) {

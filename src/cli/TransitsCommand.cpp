@@ -24,6 +24,7 @@
 #include "platform/NumberFormat.h"
 #include "platform/ScreenServices.h"
 #include "shell/DataFile.h"
+#include "shell/FatalReport.h"
 #include "shell/Program.h"
 #include "shell/TracksFile.h"
 #include "time/Instant.h"
@@ -304,10 +305,11 @@ int runTransitsCommand(const std::vector<std::string_view>& args, const CommandC
         readDataFile(program);
         program.state.featureTracks = loadTracksFile(context.directory);
     } catch (const FatalError& error) {
-        context.err << error.what() << '\n';
+        context.err << fatalStandardError(error, fatalContextFromEnvironment(context.directory));
         return 1;
     } catch (const TrackFileError& error) {
-        context.err << error.what() << '\n';
+        context.err << fatalStandardError(tracksFileFatal(error, context.directory),
+                                          fatalContextFromEnvironment(context.directory));
         return 1;
     }
 

@@ -23,6 +23,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/CharConv.h"
 #include "platform/Utf8.h"
 #include "time/Instant.h"
 
@@ -225,7 +226,7 @@ private:
     double longitudeOf(const std::string& text) const {
         double value = 0;
         const char* end = text.data() + text.size();
-        const auto [stop, error] = std::from_chars(text.data(), end, value);
+        const auto [stop, error] = fromChars(text.data(), end, value);
         if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value)) {
             fail("longitude_deg " + quoted(text) + " is not a number");
         }

@@ -1,5 +1,7 @@
 #include "platform/FatalError.h"
 
+#include <utility>
+
 namespace velorin {
 
 namespace {
@@ -19,6 +21,13 @@ FatalError::FatalError(std::string message, std::string file, int line, std::str
     : std::runtime_error(composeLine(message, file, line, detail)),
       message_(std::move(message)),
       file_(std::move(file)),
-      line_(line) {}
+      line_(line),
+      detail_(std::move(detail)) {}
+
+FatalError FatalError::explained(std::string happened, std::string todo) && {
+    happened_ = std::move(happened);
+    todo_ = std::move(todo);
+    return std::move(*this);
+}
 
 }  // namespace velorin

@@ -1,6 +1,8 @@
 #pragma once
 // The one exception type for a fatal condition: thrown where it is detected, caught only by the
-// program's entry point, which shows the message and ends with exit status 1.
+// program's entry point, which shows the message and ends with exit status 1. The screen shows
+// the system's German line (what()); standard error gets an English report built from the same
+// error (shell/FatalReport.h), to which a thrower that knows more adds an explanation.
 
 #include <stdexcept>
 #include <string>
@@ -14,14 +16,25 @@ public:
     explicit FatalError(std::string message, std::string file = {}, int line = 0,
                         std::string detail = {});
 
+    // Adds English for the report, never shown on the screen: `happened` says what went wrong
+    // ("the longitude of feature 1, \"4O\", is not a number"), `todo` what the user can do
+    // about it; either may be empty, leaving the report's general text for the message.
+    FatalError explained(std::string happened, std::string todo = {}) &&;
+
     const std::string& message() const { return message_; }
     const std::string& file() const { return file_; }
     int line() const { return line_; }
+    const std::string& detail() const { return detail_; }
+    const std::string& happened() const { return happened_; }
+    const std::string& todo() const { return todo_; }
 
 private:
     std::string message_;
     std::string file_;
     int line_ = 0;
+    std::string detail_;
+    std::string happened_;
+    std::string todo_;
 };
 
 // Messages of the fatal conditions, exactly as the user sees them.

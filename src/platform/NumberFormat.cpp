@@ -1,6 +1,6 @@
 #include "platform/NumberFormat.h"
 
-// Both forms start from the shortest round-trip digits of std::to_chars. Plain numbers cap them at
+// Both forms start from the shortest round-trip digits of std::to_chars (CharConv.h). Plain numbers cap them at
 // 16 significant digits. Masked numbers round that digit string half away from zero, so a value
 // is rounded as it reads (0.995 is a tie and gives 1.00), not on the binary value behind it
 // (0.99499999999999999555...).
@@ -11,6 +11,7 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/CharConv.h"
 #include "platform/FatalError.h"
 
 namespace velorin {
@@ -33,10 +34,8 @@ struct Decimal {
 Decimal scientificDigits(double magnitude, std::optional<int> precision) {
     char buffer[64];
     const std::to_chars_result result =
-        precision ? std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                  std::chars_format::scientific, *precision)
-                  : std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                  std::chars_format::scientific);
+        precision ? toCharsScientific(buffer, buffer + sizeof buffer, magnitude, *precision)
+                  : toCharsScientific(buffer, buffer + sizeof buffer, magnitude);
     const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
     const std::size_t e = text.find('e');
     Decimal decimal;
@@ -287,7 +286,7 @@ std::optional<double> parseNumber(std::string_view text) {
     }
     double value = 0;
     const std::from_chars_result result =
-        std::from_chars(canonical.data(), canonical.data() + canonical.size(), value);
+        fromChars(canonical.data(), canonical.data() + canonical.size(), value);
     if (result.ec == std::errc() && result.ptr == canonical.data() + canonical.size()) {
         return value;
     }

@@ -310,17 +310,28 @@ void ScreenServices::openForReading(std::string_view name, LineEnds lineEnds) {
         case FileFault::Kind::None:
             break;
         case FileFault::Kind::Missing:
-        case FileFault::Kind::Directory:
             throw FatalError(fatal::kFileNotFound, fileName_);
+        case FileFault::Kind::Directory:
+            throw FatalError(fatal::kFileNotFound, fileName_)
+                .explained("only a folder of that name", "rename or remove that folder");
         case FileFault::Kind::NotRegular:
-            throw FatalError(fatal::kDeviceIoError, fileName_, 0, kNotARegularFile);
+            throw FatalError(fatal::kDeviceIoError, fileName_, 0, kNotARegularFile)
+                .explained(
+                    "it is no regular file but a FIFO, a device or a socket, which the "
+                    "program does not wait for",
+                    "put the file itself there");
         case FileFault::Kind::TooLarge:
-            throw FatalError(fatal::kDeviceIoError, fileName_, 0, "Datei zu groß");
-        case FileFault::Kind::System:
-            throw FatalError(file.fault.error == EACCES || file.fault.error == EPERM
-                                 ? fatal::kAccessDenied
-                                 : fatal::kDeviceIoError,
-                             fileName_);
+            throw FatalError(fatal::kDeviceIoError, fileName_, 0, "Datei zu groß")
+                .explained("it is larger than " + std::to_string(kMaxFileSize_bytes >> 20) +
+                               " MiB, far more than such a file holds",
+                           "check that it is the right file");
+        case FileFault::Kind::System: {
+            const int error = file.fault.error;
+            const bool denied = error == EACCES || error == EPERM;
+            throw FatalError(denied ? fatal::kAccessDenied : fatal::kDeviceIoError, fileName_)
+                .explained(std::string("it cannot be read: ") + std::strerror(error),
+                           denied ? "make it readable for you" : "check the disk and the file");
+        }
     }
     reader_.emplace(std::move(file.bytes), lineEnds);
 }
@@ -338,7 +349,15 @@ void ScreenServices::close() {
     writeBuffer_.reset();
     const FileFault fault = replaceRegularFile(directory_ / fileName_, bytes);
     if (fault.kind == FileFault::Kind::System) {
-        throw FatalError(writeErrorMessage(fault.error), fileName_, 0, std::strerror(fault.error));
+        const char* message = writeErrorMessage(fault.error);
+        const std::string todo = fault.error == EFBIG ? "raise the limit on file sizes (ulimit -f)"
+                                 : message == fatal::kDiskFull ? "free some space on that disk"
+                                 : message == fatal::kAccessDenied
+                                     ? "make the file and its folder writable for you"
+                                     : "check the disk";
+        throw FatalError(message, fileName_, 0, std::strerror(fault.error))
+            .explained(std::string("it cannot be written: ") + std::strerror(fault.error),
+                       todo + "; the old file is kept as it was");
     }
     if (fault) throw FatalError(fatal::kDeviceIoError, fileName_, 0, kNotARegularFile);
 }

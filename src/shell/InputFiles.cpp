@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::size_t kMaxQuotedItem = 40;
 
+}  // namespace
+
 bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -24,11 +26,15 @@ bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-}  // namespace
-
 std::string quotedItem(std::string_view text) {
-    std::string shown(text.substr(0, kMaxQuotedItem));
-    if (text.size() > kMaxQuotedItem) shown += "...";
+    std::size_t length = std::min(text.size(), kMaxQuotedItem);
+    // Not inside a UTF-8 sequence: the cut would look like a broken byte of the file.
+    while (length > 0 && length < text.size() &&
+           (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
+        --length;
+    }
+    std::string shown(text.substr(0, length));
+    if (length < text.size()) shown += "...";
     return "\"" + shown + "\"";
 }
 
@@ -55,7 +61,9 @@ std::string findInputFile(const std::filesystem::path& directory, std::string_vi
         spellings += (spellings.empty() ? "" : ", ") + match;
     }
     throw FatalError(fatal::kFileNotFound, std::string(name), 0,
-                     "mehrere Schreibweisen: " + spellings);
+                     "mehrere Schreibweisen: " + spellings)
+        .explained("only under several other spellings: " + spellings,
+                   "rename the one to keep to " + std::string(name));
 }
 
 bool isInputFile(const std::filesystem::path& directory, const std::filesystem::path& file) {
@@ -80,16 +88,18 @@ bool isInputFile(const std::filesystem::path& directory, const std::filesystem::
     return false;
 }
 
-double numberOf(const Item& item, const std::string& fileName, std::string_view what) {
+double numberOf(const Item& item, const std::string& fileName, const ItemName& what) {
     const std::optional<double> value = parseNumber(item.text);
     if (!value || !std::isfinite(*value)) {
-        throw FatalError(fatal::kNotANumber, fileName, item.line,
-                         std::string(what) + ": " + quotedItem(item.text));
+        const std::string quoted = quotedItem(item.text);
+        throw FatalError(fatal::kNotANumber, fileName, item.line, what.german + ": " + quoted)
+            .explained(what.english.empty() ? ""
+                                            : what.english + ", " + quoted + ", is not a number");
     }
     return *value;
 }
 
-double readNumberItem(ScreenServices& screen, std::string_view what) {
+double readNumberItem(ScreenServices& screen, const ItemName& what) {
     return numberOf(screen.readItem(ItemKind::Number), screen.fileName(), what);
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/ScreenServices.h"
@@ -23,6 +24,9 @@ namespace fatal {
 inline constexpr const char* kNotANumber = "Keine gültige Zahl";
 inline constexpr const char* kNegativeSize = "Negative Größe";
 }  // namespace fatal
+
+// Whether two names are equal when ASCII letters are compared without their case.
+bool equalIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 // The names under which `name` exists in `directory`: `name` alone when it exists, else every
 // entry whose name equals it ignoring ASCII case, sorted.
@@ -42,12 +46,23 @@ bool isInputFile(const std::filesystem::path& directory, const std::filesystem::
 // An item's text as fatal messages show it: in double quotes, long ones shortened.
 std::string quotedItem(std::string_view text);
 
+// What a numeric item stands for, as the screen's German line names it ("Merkmal 1, Länge") and,
+// for the report on standard error, in English ("the longitude of feature 1"; may be empty).
+struct ItemName {
+    ItemName(const char* german) : german(german) {}
+    ItemName(std::string german) : german(std::move(german)) {}
+    ItemName(std::string german, std::string english)
+        : german(std::move(german)), english(std::move(english)) {}
+    std::string german;
+    std::string english;
+};
+
 // The value of numeric item `item` of file `fileName`. An item that is not a finite number (also
 // an empty one) is fatal "Keine gültige Zahl", naming the file, the item's line, `what` and the
 // item.
-double numberOf(const Item& item, const std::string& fileName, std::string_view what);
+double numberOf(const Item& item, const std::string& fileName, const ItemName& what);
 
 // Reads a numeric item of the open file and takes its value as numberOf does.
-double readNumberItem(ScreenServices& screen, std::string_view what);
+double readNumberItem(ScreenServices& screen, const ItemName& what);
 
 }  // namespace velorin

@@ -83,12 +83,16 @@ void runTitleScreen(Program& program) {
     screen.openForReading(fileName, LineEnds::CrLfOrLf);
     s.keyText = screen.readItem(ItemKind::Text).text;
     const Item offsetItem = screen.readItem(ItemKind::Number);
-    const double savedUtOffset = numberOf(offsetItem, fileName, kOffsetItem);
+    const ItemName offsetName{kOffsetItem, "the UT offset"};
+    const double savedUtOffset = numberOf(offsetItem, fileName, offsetName);
     if (std::fabs(savedUtOffset) >= kMaxOffset_hours) {
-        throw FatalError(fatal::kNotANumber, fileName, offsetItem.line,
-                         std::string(kOffsetItem) + ": " + quotedItem(offsetItem.text) +
-                             " ist nicht kleiner als " +
-                             std::to_string(static_cast<int>(kMaxOffset_hours)));
+        const std::string quoted = quotedItem(offsetItem.text);
+        const std::string limit = std::to_string(static_cast<int>(kMaxOffset_hours));
+        throw FatalError(
+            fatal::kNotANumber, fileName, offsetItem.line,
+            std::string(kOffsetItem) + ": " + quoted + " ist nicht kleiner als " + limit)
+            .explained(offsetName.english + ", " + quoted + ", is " + limit +
+                       " hours or more, which no time zone needs");
     }
     screen.close();
 

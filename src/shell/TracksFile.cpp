@@ -46,11 +46,24 @@ FeatureTracks loadTracksFile(const std::filesystem::path& directory) {
     return parseTracks(file.bytes, name);
 }
 
+FatalError tracksFileFatal(const TrackFileError& error, const std::filesystem::path& directory) {
+    // The message names the file; the report adds its folder.
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::absolute(directory, ec);
+    if (ec) folder = directory;
+    std::string where = folder.lexically_normal().string();
+    if (!where.empty() && where.back() != '/') where += '/';
+    return FatalError(error.what())
+        .explained(where + error.what(),
+                   "correct it there, or remove tracks.csv: without it every feature keeps its "
+                   "longitude from VELORIN5.DAT");
+}
+
 void readTracksFile(Program& program) {
     try {
         program.state.featureTracks = loadTracksFile(program.screen.directory());
     } catch (const TrackFileError& error) {
-        throw FatalError(error.what());
+        throw tracksFileFatal(error, program.screen.directory());
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include "observing/Tracks.h"
+#include "platform/FatalError.h"
 #include "shell/Program.h"
 #include "state/FeatureTrack.h"
 
@@ -12,6 +14,10 @@ namespace velorin {
 // file is); none when there is no such file. A file that cannot be used throws TrackFileError
 // with an English message naming it (and the line).
 FeatureTracks loadTracksFile(const std::filesystem::path& directory);
+
+// The fatal error for `error` of the tracks file in `directory`: the screen shows its message, the
+// report adds the file's folder and what to do.
+FatalError tracksFileFatal(const TrackFileError& error, const std::filesystem::path& directory);
 
 // Sets featureTracks from the tracks file of the program's directory. A file that cannot be used
 // is fatal, with the message of loadTracksFile.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/CharConv.h"
 #include "platform/FatalError.h"
 #include "platform/FatalLine.h"
 #include "platform/PngWriter.h"
@@ -89,7 +90,7 @@ std::optional<LocalTime> parseClockOption(std::string_view text) {
         }
         std::string digits = "0";
         digits += rest;
-        std::from_chars(digits.data(), digits.data() + digits.size(), fraction);
+        fromChars(digits.data(), digits.data() + digits.size(), fraction);
     }
     if (time.month < 1 || time.month > 12 || time.day < 1 ||
         time.day > daysInMonth(time.year, time.month) || time.hour > 23 || time.minute > 59 ||
@@ -127,6 +128,7 @@ HeadlessResult runHeadless(const HeadlessOptions& options) {
     } catch (const FatalError& error) {
         result.exitStatus = 1;
         result.error = error.what();
+        result.fatal = error;
         showFatalLine(screen, result.error);
     } catch (const OutputFileError& error) {
         result.exitStatus = 1;

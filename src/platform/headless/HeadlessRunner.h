@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "observing/Site.h"
+#include "platform/FatalError.h"
 #include "platform/GifRecorder.h"
 #include "platform/Host.h"
 #include "platform/Page.h"
@@ -41,6 +42,8 @@ struct HeadlessResult {
     DisplayMode mode = DisplayMode::Graphics;
     std::string textDump;  // textDump(shown)
     ProgramState state;    // the state at the end
+    // The fatal error, for its report on standard error (shell/FatalReport.h).
+    std::optional<FatalError> fatal;
 };
 
 // Throws std::invalid_argument for a key script that cannot be parsed, or for a screenshot, text,

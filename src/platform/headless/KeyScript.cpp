@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform/CharConv.h"
 #include "platform/Font.h"
 #include "platform/Utf8.h"
 
@@ -83,7 +84,7 @@ ScriptEvent parseToken(std::string_view body, std::size_t open) {
     if (word == "wait") {
         double seconds = 0;
         const auto [end, error] =
-            std::from_chars(argument.data(), argument.data() + argument.size(), seconds);
+            fromChars(argument.data(), argument.data() + argument.size(), seconds);
         if (!onlyDigitsAndOnePoint(argument) || error != std::errc{} ||
             end != argument.data() + argument.size() || seconds > kMaxWait_s) {
             refuse("{wait S} needs a number of seconds from 0 to 1000000000", open);

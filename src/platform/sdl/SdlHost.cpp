@@ -4,16 +4,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include "platform/Captures.h"
 #include "platform/Font.h"
 #include "platform/SystemClock.h"
 #include "platform/Utf8.h"
+#include "platform/sdl/X11Watch.h"
 
 namespace velorin {
 
@@ -27,6 +30,41 @@ constexpr int kMinimumHeight_px = 240;
 
 [[noreturn]] void sdlFailure(const char* what) {
     throw std::runtime_error(std::string(what) + ": " + SDL_GetError());
+}
+
+bool environmentSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// The displays the environment names, for messages: "DISPLAY=:0", or empty.
+std::string namedDisplays() {
+    std::string named;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (!environmentSet(name)) continue;
+        named += (named.empty() ? "" : ", ") + std::string(name) + "=" + std::getenv(name);
+    }
+    return named;
+}
+
+// Refuses to start where no window could be seen: no display named, or only SDL's drivers that
+// draw into memory (SDL falls back to one when the named display cannot be opened).
+void initVideo() {
+    const bool driverChosen = environmentSet("SDL_VIDEODRIVER");
+    const std::string displays = namedDisplays();
+    if (!driverChosen && displays.empty()) {
+        throw NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
+    }
+    const std::string cannotOpen =
+        "SDL cannot open the display" + (displays.empty() ? "" : " (" + displays + ")");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) throw NoDisplay(cannotOpen + ": " + SDL_GetError());
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver != nullptr ? driver : "";
+    if (name == "dummy" || name == "offscreen" || name == "evdev") {
+        SDL_Quit();
+        if (!driverChosen) throw NoDisplay(cannotOpen);
+        throw NoDisplay("SDL's video driver \"" + name + "\" (SDL_VIDEODRIVER) shows no window");
+    }
 }
 
 std::string scanCodeKey(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
@@ -150,7 +188,7 @@ SdlHost::SdlHost(PictureShape captureShape)
       changedRows_(static_cast<std::size_t>(kPageHeight_px), false) {
     // Default priority: SDL_FRAMEBUFFER_ACCELERATION in the environment still wins.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) sdlFailure("SDL_Init");
+    initVideo();
     int width = 0;
     int height = 0;
     defaultWindowSize(width, height);
@@ -167,16 +205,22 @@ SdlHost::SdlHost(PictureShape captureShape)
         sdlFailure("SDL_GetWindowSurface");
     }
     readRefreshRate();
+    x11::watch(window_);
     SDL_StartTextInput();
 }
 
 SdlHost::~SdlHost() {
+    // A window destroyed from outside is left alone: SDL would end the process on the errors
+    // of tearing it down (SDL_Quit puts Xlib's default handler back before it reads them). The
+    // process is about to end, which frees it all.
+    if (x11::windowLost()) return;
     closeWindow();
+    x11::unwatch();
     SDL_Quit();
 }
 
 void SdlHost::closeWindow() {
-    if (window_ != nullptr) SDL_DestroyWindow(window_);  // and its surface
+    if (window_ != nullptr && !x11::windowLost()) SDL_DestroyWindow(window_);  // and its surface
     window_ = nullptr;
     surface_ = nullptr;
     closed_ = true;
@@ -229,7 +273,7 @@ void SdlHost::present(const Page& page, const Palette& palette, DisplayMode) {
 // Brings the window's surface up to date and sends what changed to the display: the rows the
 // page changed, or everything when the surface is new (a first frame, a new size) or `send` asks.
 void SdlHost::render(Send send) {
-    if (window_ == nullptr) return;
+    if (window_ == nullptr || x11::windowLost()) return;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made anew after a resize
     if (surface == nullptr) return;
     const bool fresh =
@@ -327,6 +371,9 @@ void SdlHost::handle(const SDL_Event& event) {
                     break;
             }
             break;
+        case SDL_SYSWMEVENT:
+            x11::noteEvent(event.syswm.msg);
+            break;
         case SDL_KEYDOWN: {
             const SDL_Keysym& key = event.key.keysym;
             const bool altEnter =
@@ -372,6 +419,7 @@ void SdlHost::pumpEvents() {
 
 std::string SdlHost::pollKey() {
     pumpEvents();
+    if (x11::windowLost()) closed_ = true;
     if (closed_) throw EndOfInput();
     if (keys_.empty()) return "";
     std::string key = std::move(keys_.front());
@@ -380,9 +428,12 @@ std::string SdlHost::pollKey() {
 }
 
 void SdlHost::waitForInput(int timeout_ms) {
-    if (closed_ || !keys_.empty() || window_ == nullptr) return;
+    if (closed_ || !keys_.empty() || window_ == nullptr || x11::windowLost()) return;
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+    if (x11::waitForEvent(timeout_ms)) return;  // the events: pollKey
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, timeout_ms) != 0) handle(event);  // the rest: pollKey
+    if (SDL_WaitEventTimeout(&event, timeout_ms) != 0) handle(event);
 }
 
 LocalTime SdlHost::readClock() { return systemLocalTime(); }

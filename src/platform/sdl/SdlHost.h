@@ -32,8 +32,9 @@ namespace velorin {
 
 class SdlHost : public WindowHost {
 public:
-    // Opens the window; throws std::runtime_error when SDL or the window cannot be set up.
-    // Pictures saved with Ctrl+F5 take `captureShape`.
+    // Opens the window. Throws NoDisplay when no display is named or SDL cannot open it or would
+    // show nothing (its dummy and offscreen drivers), std::runtime_error when the window cannot
+    // be set up. Pictures saved with Ctrl+F5 take `captureShape`.
     explicit SdlHost(PictureShape captureShape = PictureShape::Pixels);
     ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
@@ -41,9 +42,9 @@ public:
 
     // Shows the page's changed rows, no sooner than one refresh after the last present.
     void present(const Page& page, const Palette& palette, DisplayMode mode) override;
-    // Throws EndOfInput once the window has been closed.
+    // Throws EndOfInput once the window has been closed or destroyed from outside.
     std::string pollKey() override;
-    // SDL_WaitEventTimeout: sleeps until an event comes or the time is up.
+    // Sleeps until an event comes, the time is up (kNoTimeout: never) or the display is lost.
     void waitForInput(int timeout_ms) override;
     LocalTime readClock() override;
 

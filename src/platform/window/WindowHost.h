@@ -4,6 +4,8 @@
 // opened, so that headless runs and the batch commands never load SDL and its libraries. The
 // module exports one function, which makes the host.
 
+#include <stdexcept>
+
 #include "platform/Host.h"
 #include "platform/PngWriter.h"
 
@@ -15,13 +17,20 @@ public:
     virtual void closeWindow() = 0;
 };
 
+// There is no display a window could be seen on; what() says why.
+class NoDisplay : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 struct WindowOptions {
     PictureShape captureShape = PictureShape::Pixels;  // of the pictures Ctrl+F5 saves
 };
 
 inline constexpr const char* kWindowModuleFile = "velorin-window.so";
 
-// The module's one export: opens the window, or throws std::runtime_error saying why it cannot.
+// The module's one export: opens the window, or throws NoDisplay or std::runtime_error saying why
+// it cannot.
 inline constexpr const char* kOpenWindowSymbol = "velorinOpenWindow";
 using OpenWindowFunction = WindowHost*(const WindowOptions& options);
 

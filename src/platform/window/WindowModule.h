@@ -8,8 +8,8 @@
 
 namespace velorin {
 
-// Opens the window. Throws std::runtime_error saying why when the module cannot be loaded or the
-// window cannot be opened.
+// Opens the window. Throws NoDisplay when there is no display to show it on, std::runtime_error
+// saying why when the module cannot be loaded or the window cannot be opened.
 std::unique_ptr<WindowHost> openWindow(const WindowOptions& options);
 
 }  // namespace velorin
