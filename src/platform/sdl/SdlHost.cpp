@@ -301,21 +301,32 @@ void SdlHost::render(Send send) {
     if (haveFrame_ && area.w > 0 && area.h > 0) {
         if (area.w != scaler_.width_px() || area.h != scaler_.height_px())
             scaler_.resize(area.w, area.h);
-        ranges = scaler_.update(shownColours_, changedRows_);
-        std::fill(changedRows_.begin(), changedRows_.end(), false);
-        if (fresh) ranges = {{0, scaler_.height_px()}};
-        const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
-        const int pitch_bytes = scaler_.width_px() * 4;
-        for (const RowRange& range : ranges) {
-            const std::uint32_t* from = scaler_.pixels().data() +
-                                        static_cast<std::size_t>(range.begin) * scaler_.width_px();
-            auto* to = static_cast<std::uint8_t*>(surface->pixels) +
-                       static_cast<std::ptrdiff_t>(area.y + range.begin) * surface->pitch +
+        if (fresh) scaler_.redoAll();
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+        auto* origin = static_cast<std::uint8_t*>(surface->pixels) +
+                       static_cast<std::ptrdiff_t>(area.y) * surface->pitch +
                        static_cast<std::ptrdiff_t>(area.x) * surface->format->BytesPerPixel;
-            SDL_ConvertPixels(area.w, range.end - range.begin, SDL_PIXELFORMAT_XRGB8888, from,
-                              pitch_bytes, surface->format->format, to, surface->pitch);
+        if (surface->format->format == SDL_PIXELFORMAT_XRGB8888) {
+            // The surface's pixels are the scaler's own words: scaled straight into it.
+            ranges = scaler_.updateInto(shownColours_, changedRows_,
+                                        reinterpret_cast<std::uint32_t*>(origin),
+                                        static_cast<std::size_t>(surface->pitch) / 4);
+        } else {
+            ranges = scaler_.update(shownColours_, changedRows_);
+            const int pitch_bytes = scaler_.width_px() * 4;
+            for (const RowRange& range : ranges) {
+                const std::uint32_t* from =
+                    scaler_.pixels().data() +
+                    static_cast<std::size_t>(range.begin) * scaler_.width_px();
+                SDL_ConvertPixels(
+                    area.w, range.end - range.begin, SDL_PIXELFORMAT_XRGB8888, from, pitch_bytes,
+                    surface->format->format,
+                    origin + static_cast<std::ptrdiff_t>(range.begin) * surface->pitch,
+                    surface->pitch);
+            }
         }
-        if (locked) SDL_UnlockSurface(surface);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        std::fill(changedRows_.begin(), changedRows_.end(), false);
     }
     if (fresh || send == Send::WholeWindow) {
         SDL_UpdateWindowSurface(window_);

@@ -1,11 +1,12 @@
 #pragma once
 // The window host on SDL2. The 640 x 350 page is shown on a 4:3 area (an EGA monitor showed its
 // pixels 1.3714 times as tall as wide), letterboxed in a resizable window, and kept crisp by
-// sharp-bilinear scaling (SharpScale.h). The scaling is done on the CPU straight for the window's
-// own surface, and only the rows that sample changed page rows are scaled and sent to the display
-// again, so a clock tick costs a few rows, not a frame. SDL is asked for the plain window
-// surface (no renderer behind it, so no GPU driver is loaded): the work left is a copy of those
-// rows, which costs less than a GPU's upload and composition of the whole window. Whoever wants
+// sharp-bilinear scaling (SharpScale.h). The scaling is done on the CPU straight into the window's
+// own surface (through a copy only where its pixels are not 32-bit XRGB), and only the rows that
+// sample changed page rows are scaled and sent to the display again, so a clock tick costs a few
+// rows, not a frame. SDL is asked for the plain window surface (no renderer behind it, so no GPU
+// driver is loaded): sending those rows costs less than a GPU's upload and composition of the
+// whole window. Whoever wants
 // the GPU after all sets SDL_FRAMEBUFFER_ACCELERATION in the environment, which SDL lets win.
 // Presents come no faster than the display refreshes (60 Hz when it does not say), which paces
 // the animation. Alt+Enter and F11 toggle full screen; Ctrl+F5 saves the shown page as a numbered
