@@ -1,9 +1,16 @@
-// Costs of the primitives a view redraw leans on: the fill of the half disk (600 x 219 pixels,
-// the largest fill of a redraw) and clearing a page.
+// Costs of the primitives a view redraw leans on: lines of each kind, ellipses, the fill of the
+// half disk (600 x 219 pixels, the largest fill of a redraw), a row of text and clearing a page.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "platform/Draw.h"
+#include "platform/Font.h"
 
 namespace velorin {
 namespace {
@@ -52,6 +59,63 @@ void BM_DrawHalfDiskOutline(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DrawHalfDiskOutline);
+
+// A line as the view draws them: (x1, y1) to (x2, y2).
+void BM_Line(benchmark::State& state, float x1, float y1, float x2, float y2) {
+    Page page;
+    for (auto _ : state) {
+        drawLine(page, x1, y1, x2, y2, 4, LineMode::Plain);
+        benchmark::DoNotOptimize(page.pixels.data());
+    }
+}
+BENCHMARK_CAPTURE(BM_Line, horizontal_600, 20, 189, 620, 189);
+BENCHMARK_CAPTURE(BM_Line, vertical_350, 320, 0, 320, 349);
+BENCHMARK_CAPTURE(BM_Line, diagonal_640x350, 0, 0, 639, 349);
+BENCHMARK_CAPTURE(BM_Line, steep_clipped, 100, -400, 300, 800);
+
+// A closed ellipse the size of the Great Red Spot near the central meridian, and a white spot,
+// moved by a pixel each time, as in an animation (the same outline again in another colour, as a
+// spot is drawn, costs less).
+void BM_Ellipse(benchmark::State& state, float radius, float aspect) {
+    Page page;
+    float x = 300;
+    for (auto _ : state) {
+        drawCircle(page, x, 250, radius, 4, std::nullopt, aspect);
+        x = x == 300 ? 301 : 300;
+        benchmark::DoNotOptimize(page.pixels.data());
+    }
+}
+BENCHMARK_CAPTURE(BM_Ellipse, great_red_spot, 48, 0.4f);
+BENCHMARK_CAPTURE(BM_Ellipse, white_spot, 8, 0.55f);
+
+// The fill of a spot's inside, alternating between two paints so every pass repaints it.
+void BM_FloodFillSpot(benchmark::State& state) {
+    Page page;
+    drawCircle(page, 300, 250, 48, 9, std::nullopt, 0.4f);
+    Attribute paint = 0;
+    for (auto _ : state) {
+        floodFill(page, 300, 250, paint, 9);
+        paint = paint == 0 ? 1 : 0;
+        benchmark::DoNotOptimize(page.pixels.data());
+    }
+}
+BENCHMARK(BM_FloodFillSpot);
+
+// One full row of the 43-row grid: 80 glyphs, drawn as printing draws them, a row at a time.
+void BM_TextRow(benchmark::State& state) {
+    Page page;
+    const std::string_view pattern = "L - Label        A - Animate       G - Grid    ";
+    std::string text;
+    while (text.size() < 80) text += pattern;
+    text.resize(80);
+    const Font& font = fontForCellHeight(kGrid43Rows.cell_height_px);
+    for (auto _ : state) {
+        drawGlyphs(page, font, kGrid43Rows, 12, 1, text, 15);
+        benchmark::DoNotOptimize(page.pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 80);
+}
+BENCHMARK(BM_TextRow);
 
 void BM_PageClear(benchmark::State& state) {
     Page page;

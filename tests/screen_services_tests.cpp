@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "platform/FatalError.h"
 #include "platform/ScreenServices.h"
 #include "platform/headless/HeadlessHost.h"
@@ -121,6 +126,103 @@ TEST(ScreenText, ChangingTheRowCountClearsAndHomes) {
     EXPECT_EQ(screen.cursorColumn(), 1);
     EXPECT_EQ(rowText(screen, 10), "");
     EXPECT_FALSE(cellHasInk(screen.page(0), kGrid43Rows, 18, 10));
+}
+
+// Texts are drawn a row's worth at a time; that must be the same as one character after another,
+// across row ends, the pending column 80 and the scroll at the last row.
+TEST(ScreenText, WholeTextsAsCharacterByCharacter) {
+    std::mt19937 random(80);
+    for (const TextGrid& grid : {kGrid43Rows, kGrid25Rows}) {
+        FakeHost host;
+        ScreenServices whole(host);
+        ScreenServices single(host);
+        for (ScreenServices* screen : {&whole, &single}) screen->setTextRows(grid.rows);
+        for (int n = 0; n < 300; ++n) {
+            const int row =
+                random() % 4 == 0 ? grid.rows : 1 + static_cast<int>(random() % grid.rows);
+            const int column = random() % 3 == 0 ? 80 - static_cast<int>(random() % 3)
+                                                 : 1 + static_cast<int>(random() % 80);
+            std::string text(random() % 200, ' ');
+            for (char& c : text) c = static_cast<char>(random() % 256);
+            const NewLine newline = random() % 2 == 0 ? NewLine::Yes : NewLine::No;
+            const int colour = static_cast<int>(random() % 16);
+            for (ScreenServices* screen : {&whole, &single}) {
+                screen->setTextColour(colour);
+                screen->moveCursor(row, column);
+            }
+            whole.printText(text, newline);
+            for (const char c : text) single.printText(std::string(1, c), NewLine::No);
+            if (newline == NewLine::Yes) single.printText("", NewLine::Yes);
+            ASSERT_EQ(whole.page(0).pixels, single.page(0).pixels) << n;
+            ASSERT_EQ(whole.page(0).cells, single.page(0).cells) << n;
+            ASSERT_EQ(whole.cursorRow(), single.cursorRow()) << n;
+            ASSERT_EQ(whole.cursorColumn(), single.cursorColumn()) << n;
+        }
+    }
+}
+
+// A layer copied onto text rows 16 on: only where the page is blank there since its last clear.
+TEST(ScreenLayer, CopiedOnlyOntoRowsLeftBlank) {
+    FakeHost host;
+    ScreenServices painter(host);
+    painter.setTextRows(43);
+    painter.moveCursor(20, 1);
+    painter.printText("-60", NewLine::No);
+    painter.drawCircle(320, 342, 150, 4, Arc{0, 3.1415927f});
+    const Layer layer(painter.page(0));
+    const std::vector<Attribute> layerBelow(layer.page.pixels.begin() + 15 * 8 * kPageWidth_px,
+                                            layer.page.pixels.end());
+
+    struct Case {
+        const char* what;
+        void (*before)(ScreenServices&);  // after clearing the page
+        bool copied;
+    };
+    const Case cases[] = {
+        {"text above the rows",
+         [](ScreenServices& s) { s.moveCursor(15, 70), s.printText("status"); }, true},
+        {"nothing", [](ScreenServices&) {}, true},
+        {"text on the first row",
+         [](ScreenServices& s) { s.moveCursor(16, 1), s.printText(" ", NewLine::No); }, false},
+        {"a line anywhere", [](ScreenServices& s) { s.drawLine(0, 0, 1, 0, 15); }, false},
+        {"a scroll", [](ScreenServices& s) { s.moveCursor(43, 1), s.printText(""); }, false},
+        {"a copy before", [](ScreenServices& s) { s.copyTextRows(Layer(s.page(0)), 44); }, false},
+        {"the other grid", [](ScreenServices& s) { s.setTextRows(25); }, false},
+    };
+    for (const Case& c : cases) {
+        ScreenServices screen(host);
+        screen.setTextRows(43);
+        screen.moveCursor(30, 30);
+        screen.printText("old");
+        screen.clearScreen();
+        c.before(screen);
+        const Page before = screen.page(0);
+        const int row = screen.cursorRow();
+        const int column = screen.cursorColumn();
+        EXPECT_EQ(screen.copyTextRows(layer, 16), c.copied) << c.what;
+        const Page& after = screen.page(0);
+        EXPECT_EQ(screen.cursorRow(), row) << c.what;
+        EXPECT_EQ(screen.cursorColumn(), column) << c.what;
+        if (!c.copied) {
+            EXPECT_EQ(after.pixels, before.pixels) << c.what;
+            EXPECT_EQ(after.cells, before.cells) << c.what;
+            continue;
+        }
+        const auto firstBelow = after.pixels.begin() + 15 * 8 * kPageWidth_px;
+        EXPECT_TRUE(std::equal(after.pixels.begin(), firstBelow, before.pixels.begin())) << c.what;
+        EXPECT_TRUE(std::equal(firstBelow, after.pixels.end(), layerBelow.begin())) << c.what;
+        EXPECT_TRUE(
+            std::equal(after.cells.begin(), after.cells.begin() + 15 * 80, before.cells.begin()))
+            << c.what;
+        EXPECT_TRUE(std::equal(after.cells.begin() + 15 * 80, after.cells.end(),
+                               layer.page.cells.begin() + 15 * 80))
+            << c.what;
+    }
+
+    ScreenServices screen(host);
+    for (const int firstRow : {0, 45}) {
+        EXPECT_THROW(screen.copyTextRows(layer, firstRow), FatalError) << firstRow;
+    }
 }
 
 TEST(LineEntry, EchoAndBackspace) {

@@ -6,11 +6,16 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "platform/Draw.h"
+#include "platform/FatalError.h"
 #include "shell/CommandLoop.h"
+#include "shell/DataFile.h"
 #include "shell/TimeState.h"
 #include "support/FakeHost.h"
 #include "support/PagePicture.h"
@@ -596,6 +601,101 @@ TEST_F(ViewTest, SpotLabelsFollowTheLabelFlag) {
     for (const char* label : {"GRS", "Z1", "Q9"}) {
         EXPECT_EQ(off.find(label), std::string::npos) << label;
         EXPECT_NE(on.find(label), std::string::npos) << label;
+    }
+}
+
+// The program with the shipped data file and start-up's constants, on the 43-row grid, at a
+// time of 16 July 1994 (local time is UT) that the case sets.
+struct ShippedRun {
+    FakeHost host;
+    ScreenServices screen{host, std::filesystem::path(VELORIN_SOURCE_DIR) / "data"};
+    Program program{ProgramState{}, screen};
+    ProgramState& s = program.state;
+
+    ShippedRun() {
+        setStartValues(s);
+        screen.setGraphicsMode(0, 0);
+        screen.setTextRows(43);
+        readDataFile(program);
+        s.localYear = 1994;
+        s.localMonth = 7;
+        s.localDay = 16;
+        s.manualTime = 1;
+    }
+    void at(double hour, double minute) {
+        s.localHour = hour;
+        s.localMinute = minute;
+        normaliseTime(program);
+        computeCentralMeridian(program);
+    }
+    // The redraw's fatal message, or "" when it returns.
+    std::string draw(ViewBackground background) {
+        try {
+            drawView(program, background);
+        } catch (const FatalError& error) {
+            return error.what();
+        }
+        return "";
+    }
+};
+
+::testing::AssertionResult sameScreens(const ShippedRun& expected, const ShippedRun& actual) {
+    for (int n = 0; n < kPageCount; ++n) {
+        const Page& e = expected.screen.page(n);
+        const Page& a = actual.screen.page(n);
+        if (e.pixels != a.pixels || e.cells != a.cells || e.text_rows != a.text_rows) {
+            return ::testing::AssertionFailure() << "page " << n << " differs";
+        }
+    }
+    const auto where = [](const ShippedRun& r) {
+        return std::tuple(r.screen.cursorRow(), r.screen.cursorColumn(), r.screen.drawPage(),
+                          r.screen.shownPage(), r.screen.textColour(), r.screen.palette(),
+                          r.s.frontPage, r.s.backPage, r.s.lastClockText);
+    };
+    if (where(expected) != where(actual)) {
+        return ::testing::AssertionFailure() << "cursor, pages, colours or state differ";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The disk, bands, hatching and latitude scale copied in where that is possible give exactly the
+// screens that drawing them every time gives: pixels, recorded characters, cursor and state.
+TEST(ViewBackground, CopiedAsDrawn) {
+    struct Case {
+        const char* what;
+        void (*set)(ShippedRun&);
+    };
+    const Case cases[] = {
+        {"manual time, labels off", [](ShippedRun&) {}},
+        {"labels on", [](ShippedRun& r) { std::swap(r.s.labelFlag, r.s.labelFlagOther); }},
+        {"animating", [](ShippedRun& r) { r.s.animating = 1; }},
+        {"following the clock in the same second",
+         [](ShippedRun& r) {
+             r.s.manualTime = 0;
+             r.s.lastClockText = r.screen.clockTimeText();
+         }},
+        {"following the clock into a new second", [](ShippedRun& r) { r.s.manualTime = 0; }},
+        {"status rows running on over the box",
+         [](ShippedRun& r) { r.s.utYear = r.s.localYear = 1e300; }},
+        {"status rows running down over the disk",
+         [](ShippedRun& r) { r.s.utHour = r.s.localMinute = r.s.localSecond = 1e300; }},
+        {"another text colour", [](ShippedRun& r) { r.screen.setTextColour(4); }},
+        {"one page for both", [](ShippedRun& r) { r.s.frontPage = r.s.backPage = 1; }},
+        {"the 25-row grid", [](ShippedRun& r) { r.screen.setTextRows(25); }},
+    };
+    for (const Case& c : cases) {
+        ShippedRun copied;
+        ShippedRun drawn;
+        // A day in steps of 40 minutes: the Great Red Spot and the impact sites come and go.
+        for (double minutes = 20 * 60; minutes <= 44 * 60; minutes += 40) {
+            for (ShippedRun* run : {&copied, &drawn}) {
+                run->at(0, minutes);
+                c.set(*run);
+            }
+            const std::string error = drawn.draw(ViewBackground::DrawnAfresh);
+            EXPECT_EQ(copied.draw(ViewBackground::FromCache), error) << c.what;
+            ASSERT_TRUE(sameScreens(drawn, copied)) << c.what << ", minute " << minutes;
+        }
     }
 }
 

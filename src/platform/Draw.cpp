@@ -37,11 +37,30 @@ bool onPage(double x, double y) {
     return x >= 0 && x < kPageWidth_px && y >= 0 && y < kPageHeight_px;
 }
 
+// roundHalfEven as an integer, for values of magnitude below 2^52. Written without branches:
+// the pixels of a curve round up or down at random, which branches would keep mispredicting.
+std::int64_t nearestInteger(double value) {
+    const auto towardsZero = static_cast<std::int64_t>(value);
+    const std::int64_t lower = towardsZero - (static_cast<double>(towardsZero) > value);
+    const double fraction = value - static_cast<double>(lower);  // exact
+    return lower + ((fraction > 0.5) | ((fraction == 0.5) & ((lower & 1) != 0)));
+}
+
+// The index in a page's pixels of the pixel nearest to (x, y), or -1 when that is off the page.
+inline int nearestPixelIndex(double x, double y) {
+    // Outside these bounds (or undefined) no rounding lands on the page.
+    if (!(x > -1 && x < kPageWidth_px && y > -1 && y < kPageHeight_px)) return -1;
+    const std::int64_t px = nearestInteger(x);
+    const std::int64_t py = nearestInteger(y);
+    if (px < 0 || px >= kPageWidth_px || py < 0 || py >= kPageHeight_px) return -1;
+    return static_cast<int>(py * kPageWidth_px + px);
+}
+
 // Plots the pixel nearest to (x, y) when it lies on the page.
 void plotNearest(Page& page, double x, double y, Attribute colour) {
-    const double px = roundHalfEven(x);
-    const double py = roundHalfEven(y);
-    if (onPage(px, py)) page.set(static_cast<int>(px), static_cast<int>(py), colour);
+    if (const int index = nearestPixelIndex(x, y); index >= 0) {
+        page.pixels[static_cast<std::size_t>(index)] = colour;
+    }
 }
 
 // Pixels x0..x1 of row y (rounded pixel coordinates, in any order), clipped.
@@ -76,6 +95,10 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
 // The pixels nearest to the straight line between two pixels, one per step along the major axis,
 // both ends included. Measured from the left (or top) end and halves rounded towards +y (+x), so
 // the line is the same in either direction. Only the steps inside the page are taken.
+//
+// The minor coordinate of step `major` is y1 + floor((2 (major - x1) dy + dx) / (2 dx)). It is
+// divided out once at the first step; after that the numerator grows by 2 dy per step, and since
+// |dy| <= dx its remainder leaves [0, 2 dx) by at most one multiple of 2 dx per step.
 void steppedLine(Page& page, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
                  Attribute colour) {
     const bool xMajor = std::abs(x2 - x1) >= std::abs(y2 - y1);
@@ -92,12 +115,37 @@ void steppedLine(Page& page, std::int64_t x1, std::int64_t y1, std::int64_t x2, 
     const std::int64_t limit = xMajor ? kPageWidth_px - 1 : kPageHeight_px - 1;
     const std::int64_t first = std::max<std::int64_t>(x1, 0);
     const std::int64_t last = std::min<std::int64_t>(x2, limit);
-    for (std::int64_t major = first; major <= last; ++major) {
-        const std::int64_t minor = dx == 0 ? y1 : y1 + floorDiv(2 * (major - x1) * dy + dx, 2 * dx);
+    if (first > last) return;
+    Attribute* const pixels = page.pixels.data();
+    if (dy == 0) {
         if (xMajor) {
-            page.set(static_cast<int>(major), static_cast<int>(minor), colour);
-        } else if (minor >= 0 && minor < kPageWidth_px) {
-            page.set(static_cast<int>(minor), static_cast<int>(major), colour);
+            if (y1 < 0 || y1 >= kPageHeight_px) return;
+            std::fill(pixels + y1 * kPageWidth_px + first, pixels + y1 * kPageWidth_px + last + 1,
+                      colour);
+        } else {
+            if (y1 < 0 || y1 >= kPageWidth_px) return;
+            for (std::int64_t y = first; y <= last; ++y) pixels[y * kPageWidth_px + y1] = colour;
+        }
+        return;
+    }
+    const std::int64_t twoDx = 2 * dx;
+    const std::int64_t numerator = 2 * (first - x1) * dy + dx;
+    std::int64_t minor = y1 + floorDiv(numerator, twoDx);
+    std::int64_t remainder = numerator - (minor - y1) * twoDx;
+    const std::int64_t minorLimit = xMajor ? kPageHeight_px : kPageWidth_px;
+    for (std::int64_t major = first; major <= last; ++major) {
+        if (minor >= 0 && minor < minorLimit) {
+            const std::int64_t index =
+                xMajor ? minor * kPageWidth_px + major : major * kPageWidth_px + minor;
+            pixels[index] = colour;
+        }
+        remainder += 2 * dy;
+        if (remainder >= twoDx) {
+            remainder -= twoDx;
+            ++minor;
+        } else if (remainder < 0) {
+            remainder += twoDx;
+            --minor;
         }
     }
 }
@@ -203,17 +251,18 @@ bool onArc(double u, double v, const ArcRange& r) {
     return !(cross(r.end_x, r.end_y, u, v) > kSlack && cross(u, v, r.start_x, r.start_y) > kSlack);
 }
 
+// Finds the pixels of an ellipse (or arc) outline as indices into a page's pixels; a pixel may be
+// found more than once.
 class EllipseTracer {
 public:
-    EllipseTracer(Page& page, double cx, double cy, EllipseAxes axes, Attribute colour,
-                  const std::optional<ArcRange>& arc)
-        : page_(page),
-          cx_(cx),
+    EllipseTracer(double cx, double cy, EllipseAxes axes, const std::optional<ArcRange>& arc,
+                  std::vector<int>& pixels)
+        : cx_(cx),
           cy_(cy),
           a_(axes.horizontal_px),
           b_(axes.vertical_px),
-          colour_(colour),
-          arc_(arc) {}
+          arc_(arc),
+          pixels_(pixels) {}
 
     void trace() {
         const double firstColumn = std::max(std::ceil(cx_ - a_), 0.0);
@@ -246,7 +295,7 @@ private:
         return std::sqrt(std::max(0.0, 1 - ratio * ratio));
     }
 
-    // Plots the curve point (dx, up) relative to the centre, up positive, if it is on the arc.
+    // Takes the curve point (dx, up) relative to the centre, up positive, if it is on the arc.
     void point(double dx, double up) {
         if (arc_) {
             double u = dx;
@@ -262,16 +311,32 @@ private:
             }
             if (!onArc(u, v, *arc_)) return;
         }
-        plotNearest(page_, cx_ + dx, cy_ - up, colour_);
+        if (const int index = nearestPixelIndex(cx_ + dx, cy_ - up); index >= 0) {
+            pixels_.push_back(index);
+        }
     }
 
-    Page& page_;
     double cx_;
     double cy_;
     double a_;
     double b_;
-    Attribute colour_;
     std::optional<ArcRange> arc_;
+    std::vector<int>& pixels_;
+};
+
+// The last closed outline traced on this thread: a spot is outlined twice in a row, in two
+// colours, with the same centre and axes.
+struct TracedOutline {
+    double cx = 0;
+    double cy = 0;
+    EllipseAxes axes;
+    bool valid = false;
+    std::vector<int> pixels;
+
+    bool holds(double x, double y, const EllipseAxes& a) const {
+        return valid && cx == x && cy == y && axes.horizontal_px == a.horizontal_px &&
+               axes.vertical_px == a.vertical_px;
+    }
 };
 
 // --- flood fill ---
@@ -301,44 +366,55 @@ struct WalkScratch {
     }
 };
 
-// The last column of the run of open pixels (neither `border` nor stamped `visited`) that starts
-// at the open column `from` of one row. Runs are long, so it tests eight columns at a time.
+// How a walk tells the pixels it has reported: by stamps in the scratch mask, or, when every run
+// reported is at once painted in the border attribute, by that attribute alone.
+enum class Visited { Stamped, PaintedAsBorder };
+
+// The last column of the run of open pixels (neither `border` nor, when stamped, `visited`) that
+// starts at the open column `from` of one row. Runs are long, so it tests eight columns at a time.
+template <Visited kVisited>
 int lastOpenRightOf(const Attribute* row, const std::uint8_t* stamps, int from, Attribute border,
                     std::uint8_t visited) {
     constexpr std::uint64_t kOnes = 0x0101010101010101;
     constexpr std::uint64_t kHighs = 0x8080808080808080;
     auto hasZeroByte = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+    constexpr bool kStamped = kVisited == Visited::Stamped;
     const std::uint64_t borders = kOnes * border;
     const std::uint64_t stampsVisited = kOnes * visited;
     int x = from + 1;
     while (x + 8 <= kPageWidth_px) {
         std::uint64_t pixelWord = 0;
-        std::uint64_t stampWord = 0;
         std::memcpy(&pixelWord, row + x, 8);
-        std::memcpy(&stampWord, stamps + x, 8);
-        if (hasZeroByte(pixelWord ^ borders) || hasZeroByte(stampWord ^ stampsVisited)) break;
+        if (hasZeroByte(pixelWord ^ borders)) break;
+        if constexpr (kStamped) {
+            std::uint64_t stampWord = 0;
+            std::memcpy(&stampWord, stamps + x, 8);
+            if (hasZeroByte(stampWord ^ stampsVisited)) break;
+        }
         x += 8;
     }
-    while (x < kPageWidth_px && row[x] != border && stamps[x] != visited) ++x;
+    while (x < kPageWidth_px && row[x] != border && (!kStamped || stamps[x] != visited)) ++x;
     return x - 1;
 }
 
 // Calls `span(y, x0, x1)` once for every maximal run of pixels in one row of the region that is
 // 4-connected to the on-page start (x, y) through pixels whose attribute is not `border`. The
 // start must not be a border pixel. `span` may repaint the run it is given: the walk never
-// reads a pixel again once it has reported it.
+// reads a pixel again once it has reported it, except with Visited::PaintedAsBorder, where
+// `span` must paint the run in `border` and the walk reads that back.
 //
 // A scanline walk: each run found on a row sends the row beyond it on as a candidate in the same
 // direction, and sends back only the parts of the run that stick out past the range it was found
 // in (the rest of the row it came from is visited already).
-template <typename SpanFn>
+template <Visited kVisited, typename SpanFn>
 void walkRegion(const Page& page, int x, int y, Attribute border, SpanFn&& span) {
+    constexpr bool kStamped = kVisited == Visited::Stamped;
     thread_local WalkScratch scratch;
-    const std::uint8_t visited = scratch.nextGeneration();
+    const std::uint8_t visited = kStamped ? scratch.nextGeneration() : 0;
     const Attribute* const pixels = page.pixels.data();
     std::uint8_t* const stamps = scratch.stamps.data();
     auto open = [pixels, stamps, border, visited](int index) {
-        return pixels[index] != border && stamps[index] != visited;
+        return pixels[index] != border && (!kStamped || stamps[index] != visited);
     };
     auto& candidates = scratch.candidates;
     candidates.clear();
@@ -350,8 +426,8 @@ void walkRegion(const Page& page, int x, int y, Attribute border, SpanFn&& span)
         if (extendLeft) {
             while (left > 0 && open(base + left - 1)) --left;
         }
-        right = lastOpenRightOf(pixels + base, stamps + base, from, border, visited);
-        std::fill(stamps + base + left, stamps + base + right + 1, visited);
+        right = lastOpenRightOf<kVisited>(pixels + base, stamps + base, from, border, visited);
+        if constexpr (kStamped) std::fill(stamps + base + left, stamps + base + right + 1, visited);
         span(row, left, right);
     };
 
@@ -433,9 +509,28 @@ void drawCircle(Page& page, float cx, float cy, float radius, Attribute colour,
         !std::isfinite(axes.vertical_px)) {
         return;
     }
-    EllipseTracer tracer(page, centreX, centreY, axes, colour, range);
+    auto paint = [&page, colour](const std::vector<int>& pixels) {
+        Attribute* const out = page.pixels.data();
+        for (const int index : pixels) out[index] = colour;
+    };
+    if (!range) {
+        thread_local TracedOutline last;
+        if (!last.holds(centreX, centreY, axes)) {
+            last.pixels.clear();
+            EllipseTracer(centreX, centreY, axes, std::nullopt, last.pixels).trace();
+            last.cx = centreX;
+            last.cy = centreY;
+            last.axes = axes;
+            last.valid = true;
+        }
+        paint(last.pixels);
+        return;
+    }
+    thread_local std::vector<int> arcPixels;
+    arcPixels.clear();
+    EllipseTracer tracer(centreX, centreY, axes, range, arcPixels);
     tracer.trace();
-    if (!range) return;
+    paint(arcPixels);
     for (const auto& [angle, radiusLine] : {std::pair{range->start_rad, range->line_to_start},
                                             std::pair{range->end_rad, range->line_to_end}}) {
         const auto [dx, up] = tracer.pointAt(angle);
@@ -454,10 +549,15 @@ void floodFill(Page& page, float x, float y, Attribute paint, Attribute border) 
     const int sy = static_cast<int>(startY);
     if (page.at(sx, sy) == border) return;
     Attribute* pixels = page.pixels.data();
-    walkRegion(page, sx, sy, border, [pixels, paint](int row, int left, int right) {
+    auto paintRun = [pixels, paint](int row, int left, int right) {
         std::fill(pixels + row * kPageWidth_px + left, pixels + row * kPageWidth_px + right + 1,
                   paint);
-    });
+    };
+    if (paint == border) {
+        walkRegion<Visited::PaintedAsBorder>(page, sx, sy, border, paintRun);
+    } else {
+        walkRegion<Visited::Stamped>(page, sx, sy, border, paintRun);
+    }
 }
 
 }  // namespace velorin

@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
 #include <memory>
@@ -176,6 +177,18 @@ ParsedFont parsePsf2(const std::filesystem::path& path, const std::vector<std::u
     return font;
 }
 
+// For each glyph row byte, the eight pixels it stands for as bytes in page order: 0xFF for ink
+// (the most significant bit is the leftmost pixel), 0 for the rest.
+constexpr std::array<std::uint64_t, 256> kInkBytes = [] {
+    std::array<std::uint64_t, 256> table{};
+    for (int bits = 0; bits < 256; ++bits) {
+        std::array<std::uint8_t, 8> bytes{};
+        for (int dx = 0; dx < 8; ++dx) bytes[dx] = (bits & (0x80 >> dx)) != 0 ? 0xFF : 0;
+        table[bits] = std::bit_cast<std::uint64_t>(bytes);
+    }
+    return table;
+}();
+
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -219,6 +232,7 @@ Font Font::load(const std::filesystem::path& path) {
         std::memcpy(&font.glyphs_[code * height], parsed.glyphs + glyph * parsed.bytes_per_glyph,
                     height);
     }
+    font.deriveInkRows();
     return font;
 }
 
@@ -227,7 +241,14 @@ Font Font::fromGlyphs(int height_px, std::span<const std::uint8_t> glyphs) {
     Font font;
     font.height_px_ = height_px;
     font.glyphs_.assign(glyphs.begin(), glyphs.end());
+    font.deriveInkRows();
     return font;
+}
+
+void Font::deriveInkRows() {
+    inkRows_.clear();
+    inkRows_.reserve(glyphs_.size());
+    for (const std::uint8_t bits : glyphs_) inkRows_.push_back(kInkBytes[bits]);
 }
 
 const std::uint8_t* Font::glyph(std::uint8_t cp437) const {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iterator>
+#include <utility>
 
 #include "platform/Font.h"
 
@@ -20,6 +22,19 @@ void Page::clear(int rows) {
     std::fill(pixels.begin(), pixels.end(), Attribute{0});
     std::fill(cells.begin(), cells.end(), std::uint8_t{' '});
     text_rows = rows;
+}
+
+Layer::Layer(Page picture) : page(std::move(picture)), inked(kPageHeight_px) {
+    for (int y = 0; y < kPageHeight_px; ++y) {
+        const auto row = page.pixels.begin() + y * kPageWidth_px;
+        const auto ink = [](Attribute a) { return a != 0; };
+        const auto first = std::find_if(row, row + kPageWidth_px, ink);
+        if (first == row + kPageWidth_px) continue;
+        const auto last = std::find_if(std::make_reverse_iterator(row + kPageWidth_px),
+                                       std::make_reverse_iterator(first), ink);
+        inked[static_cast<std::size_t>(y)] = {static_cast<int>(first - row),
+                                              static_cast<int>(last.base() - row)};
+    }
 }
 
 std::string textDump(const Page& page) {

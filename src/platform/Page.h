@@ -43,6 +43,19 @@ struct Page {
     void clear(int rows);
 };
 
+// A page to be copied onto blank rows of another, with the part of each pixel row that is not
+// attribute 0, so the blank ends of its rows need not be copied.
+struct Layer {
+    struct Span {
+        int first_px = 0;  // columns first_px .. last_px - 1; empty when they are equal
+        int last_px = 0;
+    };
+    explicit Layer(Page picture);
+
+    Page page;
+    std::vector<Span> inked;  // one per pixel row
+};
+
 // The characters of the page's text cells, one line per row, CP437 mapped to UTF-8, trailing
 // spaces removed, LF line ends.
 std::string textDump(const Page& page);

@@ -82,6 +82,7 @@ void ScreenServices::setGraphicsMode(int drawPage, int shownPage) {
     checkPage(shownPage);
     if (mode_ == DisplayMode::Text) {
         for (Page& page : pages_) page.clear(grid_->rows);
+        blankFrom_px_.fill(0);
         mode_ = DisplayMode::Graphics;
         shownChanged_ = true;
     }
@@ -108,6 +109,7 @@ void ScreenServices::setTextRows(int rows) {
 
 void ScreenServices::clearScreen() {
     drawing().clear(grid_->rows);
+    blankFrom_px_[static_cast<std::size_t>(drawPage_)] = 0;
     row_ = 1;
     column_ = 1;
     touchDrawing();
@@ -134,7 +136,13 @@ void ScreenServices::moveCursor(int row, int column) {
 }
 
 void ScreenServices::printText(std::string_view text, NewLine newline) {
-    for (char c : text) putCharacter(static_cast<std::uint8_t>(c));
+    while (!text.empty()) {
+        if (column_ > grid_->columns) lineEnd();
+        const auto room = static_cast<std::size_t>(grid_->columns - column_ + 1);
+        const std::string_view run = text.substr(0, room);
+        putCharacters(run);
+        text.remove_prefix(run.size());
+    }
     if (newline == NewLine::Yes) lineEnd();
 }
 
@@ -155,14 +163,22 @@ void ScreenServices::printFormatted(std::string_view mask, const std::vector<Fie
 
 void ScreenServices::putCharacter(std::uint8_t code) {
     if (column_ > grid_->columns) lineEnd();
+    const auto c = static_cast<char>(code);
+    putCharacters(std::string_view(&c, 1));
+}
+
+void ScreenServices::putCharacters(std::string_view run) {
     Page& page = drawing();
     if (page.text_rows != grid_->rows) {
         std::fill(page.cells.begin(), page.cells.end(), ' ');
         page.text_rows = grid_->rows;
     }
-    drawGlyph(page, *grid_, row_, column_, code, static_cast<Attribute>(textColour_));
-    page.cells[static_cast<std::size_t>((row_ - 1) * grid_->columns + (column_ - 1))] = code;
-    ++column_;
+    const Font& font = fontForCellHeight(grid_->cell_height_px);
+    drawGlyphs(page, font, *grid_, row_, column_, run, static_cast<Attribute>(textColour_));
+    std::copy(run.begin(), run.end(),
+              page.cells.begin() + (row_ - 1) * grid_->columns + (column_ - 1));
+    column_ += static_cast<int>(run.size());
+    wroteFrom(row_ * grid_->cell_height_px);
     touchDrawing();
 }
 
@@ -188,6 +204,7 @@ void ScreenServices::scrollUp() {
         std::copy(page.cells.begin() + columns, end, page.cells.begin());
         std::fill(end - columns, end, ' ');
     }
+    wroteFrom(kPageHeight_px);
     touchDrawing();
 }
 
@@ -199,6 +216,7 @@ void ScreenServices::drawLine(double x1, double y1, double x2, double y2, int co
     velorin::drawLine(drawing(), static_cast<float>(x1), static_cast<float>(y1),
                       static_cast<float>(x2), static_cast<float>(y2),
                       static_cast<Attribute>(colour), mode);
+    wroteFrom(kPageHeight_px);
     touchDrawing();
 }
 
@@ -208,6 +226,7 @@ void ScreenServices::drawCircle(double cx, double cy, double radius, int colour,
     velorin::drawCircle(drawing(), static_cast<float>(cx), static_cast<float>(cy),
                         static_cast<float>(radius), static_cast<Attribute>(colour), arc,
                         static_cast<float>(aspect));
+    wroteFrom(kPageHeight_px);
     touchDrawing();
 }
 
@@ -216,7 +235,39 @@ void ScreenServices::floodFill(double x, double y, int paint, int border) {
     checkAttribute(border);
     velorin::floodFill(drawing(), static_cast<float>(x), static_cast<float>(y),
                        static_cast<Attribute>(paint), static_cast<Attribute>(border));
+    wroteFrom(kPageHeight_px);
     touchDrawing();
+}
+
+bool ScreenServices::copyTextRows(const Layer& layer, int firstRow) {
+    if (firstRow < 1 || firstRow > grid_->rows + 1) illegalCall();
+    Page& page = drawing();
+    const int top_px = (firstRow - 1) * grid_->cell_height_px;
+    int& blankFrom = blankFrom_px_[static_cast<std::size_t>(drawPage_)];
+    if (blankFrom > top_px || page.text_rows != grid_->rows ||
+        layer.page.text_rows != grid_->rows) {
+        return false;
+    }
+    // The rows are blank, so only the layer's inked part of each needs copying.
+    for (int y = top_px; y < kPageHeight_px; ++y) {
+        const Layer::Span span = layer.inked[static_cast<std::size_t>(y)];
+        const auto row = static_cast<std::ptrdiff_t>(y) * kPageWidth_px;
+        std::copy(layer.page.pixels.begin() + row + span.first_px,
+                  layer.page.pixels.begin() + row + span.last_px,
+                  page.pixels.begin() + row + span.first_px);
+    }
+    const auto cellsFrom = static_cast<std::ptrdiff_t>(firstRow - 1) * grid_->columns;
+    const auto cellsTo = static_cast<std::ptrdiff_t>(grid_->rows) * grid_->columns;
+    std::copy(layer.page.cells.begin() + cellsFrom, layer.page.cells.begin() + cellsTo,
+              page.cells.begin() + cellsFrom);
+    blankFrom = kPageHeight_px;
+    touchDrawing();
+    return true;
+}
+
+void ScreenServices::wroteFrom(int y) {
+    int& blankFrom = blankFrom_px_[static_cast<std::size_t>(drawPage_)];
+    blankFrom = std::max(blankFrom, y);
 }
 
 void ScreenServices::touchDrawing() {

@@ -67,6 +67,13 @@ public:
                     std::optional<Arc> arc = std::nullopt, double aspect = kDefaultAspect);
     void floodFill(double x, double y, int paint, int border);
 
+    // Copies text rows `firstRow` (1 .. rows + 1) to the end of the grid from `layer` onto the
+    // drawing page: their pixels down to the page's bottom and the characters recorded in them.
+    // Only when those rows of the drawing page were left blank since it was last cleared (the
+    // copy is then what drawing the layer's contents there would have made) and `layer` records
+    // the current grid; otherwise nothing changes and the result is false. The cursor stays.
+    bool copyTextRows(const Layer& layer, int firstRow);
+
     // Keyboard. pollKey returns at once ("" when no key waits). idle waits for input and is
     // meant to follow a poll that found nothing; idleFollowingClock waits at most until the
     // clock's texts next change, for a loop that shows the clock.
@@ -111,14 +118,20 @@ public:
 private:
     Page& drawing() { return pages_[drawPage_]; }
     void touchDrawing();  // the drawing page changed
+    // The drawing page was written from pixel row `y` on (kPageHeight_px: wherever).
+    void wroteFrom(int y);
     void presentIfChanged();
     void putCharacter(std::uint8_t code);
+    // Characters at the cursor that fit on its row.
+    void putCharacters(std::string_view run);
     void lineEnd();
     void scrollUp();
 
     Host& host_;
     std::filesystem::path directory_;
     std::array<Page, kPageCount> pages_{};
+    // Per page, the pixel row from which it is known to be blank since it was last cleared.
+    std::array<int, kPageCount> blankFrom_px_{};
     int drawPage_ = 0;
     int shownPage_ = 0;
     bool shownChanged_ = true;

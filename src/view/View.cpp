@@ -1,11 +1,20 @@
 // The main view. Every redraw builds a complete picture on the page that is not on display and
 // then shows it, so no half-drawn picture is ever seen: the half disk with its outline and
 // equator, filled light grey; the band boundaries, with the belts between some of them filled
-// brown; the hatched polar region; the spots; and the frame texts. Nothing is kept between
-// calls. Attribute 4 is shown as EGA brown (20) for the whole run from the first redraw on.
+// brown; the hatched polar region; the spots; and the frame texts. Attribute 4 is shown as EGA
+// brown (20) for the whole run from the first redraw on.
+//
+// The latitude scale, the disk, the bands and the hatching depend only on the program's constants
+// and the text colour, so they are drawn once on a page of their own and copied in at each
+// redraw. They lie below the status block that the redraw prints before them, and nothing they
+// draw reads what lies there, so the copy is the picture drawing them afresh would give; the
+// services refuse the copy when the rows it covers are not blank, and the redraw then draws them.
 
 #include "view/View.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -87,9 +96,80 @@ void drawPolarHatching(ScreenServices& screen) {
     }
 }
 
+void drawBackground(ScreenServices& screen, const ProgramState& s) {
+    drawLatitudeScale(screen);
+    drawDisk(screen, s.pi);
+    drawBands(screen, s.degToRad);
+    drawPolarHatching(screen);
+}
+
+// A host for services that only draw.
+class NoHost : public Host {
+public:
+    void present(const Page&, const Palette&, DisplayMode) override {}
+    std::string pollKey() override { return ""; }
+    void waitForInput(int) override {}
+    LocalTime readClock() override { return {}; }
+};
+
+// The background drawn once, and what it was drawn with.
+struct Background {
+    double pi = 0;
+    double degToRad = 0;
+    int textColour = 0;
+    Layer layer;
+    int firstRow = 1;   // the first text row it touches
+    int cursorRow = 1;  // where its texts leave the cursor
+    int cursorColumn = 1;
+
+    bool drawnWith(const ProgramState& s, int colour) const {
+        return pi == s.pi && degToRad == s.degToRad && textColour == colour;
+    }
+};
+
+// The first text row of `page` that holds a pixel of an attribute other than 0 or a recorded
+// character; rows + 1 when none does.
+int firstTouchedRow(const Page& page, const TextGrid& grid) {
+    auto blank = [&](int row) {
+        const auto cells = page.cells.begin() + (row - 1) * grid.columns;
+        const auto pixels = page.pixels.begin() + (row - 1) * grid.cell_height_px * kPageWidth_px;
+        return std::all_of(cells, cells + grid.columns, [](std::uint8_t c) { return c == ' '; }) &&
+               std::all_of(pixels, pixels + grid.cell_height_px * kPageWidth_px,
+                           [](Attribute a) { return a == 0; });
+    };
+    int row = 1;
+    while (row <= grid.rows && blank(row)) ++row;
+    return row;
+}
+
+// On a blank page of the main view's grid. Attribute 0 is drawn only inside the text cells
+// printed, so the first row the background touches is the first that is not blank.
+std::unique_ptr<Background> drawnBackground(const ProgramState& s, int textColour) {
+    NoHost host;
+    ScreenServices screen(host);
+    screen.setGraphicsMode(0, 0);
+    screen.setTextRows(kGrid43Rows.rows);
+    screen.setTextColour(textColour);
+    drawBackground(screen, s);
+    return std::make_unique<Background>(Background{
+        s.pi, s.degToRad, textColour, Layer(screen.page(0)),
+        firstTouchedRow(screen.page(0), kGrid43Rows), screen.cursorRow(), screen.cursorColumn()});
+}
+
+// Copies the background in when the services allow it; false when it must be drawn.
+bool copyBackground(ScreenServices& screen, const ProgramState& s) {
+    thread_local std::unique_ptr<Background> cached;
+    const int colour = screen.textColour();
+    if (!cached || !cached->drawnWith(s, colour)) cached = drawnBackground(s, colour);
+    if (cached->cursorColumn > kGrid43Rows.columns) return false;  // a pending cursor
+    if (!screen.copyTextRows(cached->layer, cached->firstRow)) return false;
+    screen.moveCursor(cached->cursorRow, cached->cursorColumn);
+    return true;
+}
+
 }  // namespace
 
-void drawView(Program& program) {
+void drawView(Program& program, ViewBackground background) {
     ProgramState& s = program.state;
     ScreenServices& screen = program.screen;
     std::swap(s.frontPage, s.backPage);
@@ -97,10 +177,9 @@ void drawView(Program& program) {
     screen.clearScreen();
     refreshStatus(program);
     screen.setPalette(kBrown, 20);
-    drawLatitudeScale(screen);
-    drawDisk(screen, s.pi);
-    drawBands(screen, s.degToRad);
-    drawPolarHatching(screen);
+    if (background == ViewBackground::DrawnAfresh || !copyBackground(screen, s)) {
+        drawBackground(screen, s);
+    }
     drawGreatRedSpot(program);
     drawWhiteSpots(program);
     drawImpactSites(program);

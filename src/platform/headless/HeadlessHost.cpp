@@ -68,10 +68,16 @@ HeadlessHost::HeadlessHost(std::vector<ScriptEvent> script, std::optional<LocalT
     : script_(std::move(script)),
       fixedClock_(clock),
       directory_(std::move(directory)),
-      shotShape_(shotShape) {}
+      shotShape_(shotShape) {
+    for (std::size_t i = 0; i < script_.size(); ++i) {
+        const ScriptEvent::Kind kind = script_[i].kind;
+        if (kind == ScriptEvent::Kind::Shot || kind == ScriptEvent::Kind::Text)
+            picturesUpTo_ = i + 1;
+    }
+}
 
 void HeadlessHost::present(const Page& page, const Palette& palette, DisplayMode mode) {
-    shown_ = page;
+    if (next_ < picturesUpTo_) shown_ = page;
     palette_ = palette;
     mode_ = mode;
 }

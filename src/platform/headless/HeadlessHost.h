@@ -1,7 +1,9 @@
 #pragma once
 // The host of a headless run: keys come from a parsed key script, one event per poll; the clock
 // is a fixed local time or the real one, moved on only by {wait} events; pictures are files. It
-// keeps a copy of what it was last given to show, which is what {shot} and {text} write.
+// keeps a copy of what it was last given to show, which is what {shot} and {text} write; once
+// the script holds no {shot} or {text} any more, it stops copying (an animation to the end of the
+// script would otherwise copy a page per frame).
 
 #include <cstddef>
 #include <filesystem>
@@ -37,14 +39,15 @@ public:
     void waitForInput(int timeout_ms) override;  // never sleeps
     LocalTime readClock() override;
 
-    const Page& shown() const { return shown_; }
+    const Page& shown() const { return shown_; }  // as of the last present that copied
     const Palette& palette() const { return palette_; }
     DisplayMode mode() const { return mode_; }
 
 private:
     std::vector<ScriptEvent> script_;
     std::size_t next_ = 0;
-    long long idleLeft_ = 0;  // polls still to find no key for the current {idle}
+    std::size_t picturesUpTo_ = 0;  // the events before this index hold every {shot} and {text}
+    long long idleLeft_ = 0;        // polls still to find no key for the current {idle}
     std::optional<LocalTime> fixedClock_;
     double waited_s_ = 0;  // the sum of the {wait}s so far
     std::filesystem::path directory_;
