@@ -1,7 +1,8 @@
 # cmake --install: the program and its data, a launcher that runs it in the user's folder for its
 # files, a desktop entry, icons and the manual page, below any prefix:
 #   bin/velorin                          the launcher (packaging/velorin.in)
-#   libexec/velorin/                     the program, the launcher's seeding code, ut-offset
+#   libexec/velorin/                     the program and its window module, the launcher's seeding
+#                                        code, ut-offset
 #   share/velorin/                       every file of data/ (the seed of the user's folder)
 #   share/applications/velorin.desktop   Exec names the launcher by its absolute path
 #   share/icons/hicolor/SIZExSIZE/apps/velorin.png
@@ -16,6 +17,8 @@ file(RELATIVE_PATH VELORIN_DATA_FROM_BIN /${CMAKE_INSTALL_BINDIR} /${VELORIN_DAT
 configure_file(${CMAKE_CURRENT_LIST_DIR}/velorin.in ${CMAKE_BINARY_DIR}/launcher/velorin @ONLY)
 
 install(TARGETS velorin RUNTIME DESTINATION ${VELORIN_LIBEXEC_DIR})
+# Beside the program, where the program looks for it.
+install(TARGETS velorin_window LIBRARY DESTINATION ${VELORIN_LIBEXEC_DIR})
 install(PROGRAMS ${CMAKE_BINARY_DIR}/launcher/velorin DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/data-folder.sh DESTINATION ${VELORIN_LIBEXEC_DIR})
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/ut-offset DESTINATION ${VELORIN_LIBEXEC_DIR})

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -26,7 +27,7 @@
 #include "platform/TerminalText.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/headless/KeyScript.h"
-#include "platform/sdl/SdlHost.h"
+#include "platform/window/WindowModule.h"
 #include "shell/CommandLoop.h"
 #include "shell/FatalReport.h"
 #include "shell/InputFiles.h"
@@ -273,9 +274,9 @@ int runWindow(const HeadlessOptions& options) {
             return 2;
         }
     }
-    std::optional<SdlHost> host;
+    std::unique_ptr<WindowHost> host;
     try {
-        host.emplace(options.shape);
+        host = openWindow({options.shape});
     } catch (const NoDisplay& error) {
         std::cerr << "velorin: no display to show the window on: " << terminalSafe(error.what())
                   << "; start VELORIN in a graphical session, or without a window with "

@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "platform/ScreenServices.h"
+#include "shell/CommandLoop.h"
+#include "support/FakeHost.h"
 #include "support/Session.h"
 
 namespace velorin {
@@ -90,6 +93,20 @@ TEST(CommandLoop, CurrentReturnsToTheClock) {
     EXPECT_EQ(r.state.manualTime, 0);
     EXPECT_EQ(r.state.localHour, 21);
     EXPECT_EQ(r.state.localMinute, 1);
+}
+
+// A pass that finds no key waits, while the time follows the clock, until the status time next
+// changes; once the time is set by hand, for a key however long that takes.
+TEST(CommandLoop, IdleWaitsForTheClockOnlyWhileFollowingIt) {
+    test::TempDir dir;
+    dir.write("velorin5.cfg", test::kZeroOffsetSettings);
+    dir.write("VELORIN5.DAT", test::kMinimalData);
+    test::FakeHost host({"\r", "", "M", ""});
+    host.clock = {1994, 7, 20, 21, 0, 12.25};
+    ScreenServices screen(host, dir.path());
+    Program program{ProgramState{}, screen};
+    EXPECT_THROW(runProgram(program), EndOfInput);
+    EXPECT_EQ(host.timeouts, (std::vector<int>{250, kNoTimeout}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "platform/FatalError.h"
 #include "platform/ScreenServices.h"
+#include "platform/headless/HeadlessHost.h"
 #include "support/FakeHost.h"
 #include "support/TempDir.h"
 
@@ -285,6 +286,41 @@ TEST(Clock, SecondsRoundToTheNearest) {
         const ClockTexts texts = clockTextsFor(c.time);
         EXPECT_EQ(texts.date, c.date);
         EXPECT_EQ(texts.time, c.clock);
+    }
+}
+
+// The wait of a loop that shows the clock ends when its texts next change: the time at each half
+// second, as it is rounded, and the date at midnight.
+TEST(Clock, ChangeDelayEndsAtTheNextChangeOfTheTexts) {
+    struct Case {
+        int hour, minute;
+        double second;
+        int delay_ms;
+    };
+    const Case cases[] = {
+        {9, 5, 0.0, 500},     {9, 5, 0.25, 250},   {9, 5, 0.5, 1000},    {9, 5, 0.75, 750},
+        {9, 5, 59.25, 250},   {9, 5, 59.5, 1000},  {9, 5, 59.75, 750},   {9, 5, 59.49995, 1},
+        {23, 59, 59.25, 250}, {23, 59, 59.5, 500}, {23, 59, 59.75, 250}, {23, 59, 59.99, 10},
+        {0, 0, 0.0, 500},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(clockChangeDelay_ms({1994, 7, 16, c.hour, c.minute, c.second}), c.delay_ms)
+            << c.hour << ":" << c.minute << ":" << c.second;
+    }
+    // Nothing changes before the delay is up, and something has when it is.
+    auto texts = [](const LocalTime& time) {
+        const ClockTexts t = clockTextsFor(time);
+        return t.date + " " + t.time;
+    };
+    for (const LocalTime start :
+         {LocalTime{1994, 7, 16, 9, 5, 0}, LocalTime{1994, 7, 16, 23, 59, 0}}) {
+        for (double second = 0; second < 60; second += 0.0371) {
+            const double at = secondsSinceEpoch(start) + second;
+            const LocalTime now = civilTimeAt(at);
+            const double due = at + clockChangeDelay_ms(now) / 1000.0;
+            EXPECT_EQ(texts(civilTimeAt(due - 0.0011)), texts(now)) << texts(now) << " " << second;
+            EXPECT_NE(texts(civilTimeAt(due)), texts(now)) << texts(now) << " " << second;
+        }
     }
 }
 

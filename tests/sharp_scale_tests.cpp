@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -158,6 +159,60 @@ TEST(SharpScaler, PartialUpdatesMatchAFullRescale) {
         fresh.update(source, none);
         ASSERT_EQ(scaler.pixels(), fresh.pixels()) << "after step " << step;
     }
+}
+
+// A picture kept by the caller, with room to spare in its rows, is kept as the scaler keeps its
+// own: the same rows redone, the same pixels, the rest of each row untouched; after redoAll() a
+// new destination gets the whole picture.
+TEST(SharpScaler, UpdatesIntoTheCallersPictureMatchItsOwn) {
+    constexpr int kWidth = 64;
+    constexpr int kHeight = 35;
+    constexpr std::uint32_t kSpare = 0xDEADBEEF;
+    std::mt19937 random(12);
+    std::vector<std::uint32_t> source(kWidth * kHeight);
+    for (std::uint32_t& p : source) p = random() & 0xFFFFFF;
+
+    SharpScaler own(kWidth, kHeight);
+    SharpScaler kept(kWidth, kHeight);
+    std::size_t pitch = 0;
+    std::vector<std::uint32_t> picture;
+    auto resize = [&](int width, int height) {
+        own.resize(width, height);
+        kept.resize(width, height);
+        pitch = static_cast<std::size_t>(width) + 7;
+        picture.assign(pitch * static_cast<std::size_t>(height), kSpare);
+    };
+    auto expectSame = [&](int step) {
+        for (int y = 0; y < own.height_px(); ++y) {
+            const auto row = picture.begin() + static_cast<std::ptrdiff_t>(y * pitch);
+            ASSERT_TRUE(
+                std::equal(row, row + own.width_px(), own.pixels().begin() + y * own.width_px()))
+                << "step " << step << ", row " << y;
+            ASSERT_TRUE(std::all_of(row + own.width_px(), row + static_cast<std::ptrdiff_t>(pitch),
+                                    [&](std::uint32_t p) { return p == kSpare; }))
+                << "step " << step << ", row " << y;
+        }
+    };
+    resize(150, 96);
+    for (int step = 0; step < 30; ++step) {
+        if (step == 15) resize(203, 131);
+        std::vector<bool> changed(kHeight, false);
+        for (int i = 0; i < 3; ++i) {
+            const int row = static_cast<int>(random() % kHeight);
+            changed[static_cast<std::size_t>(row)] = true;
+            source[static_cast<std::size_t>(row * kWidth) + random() % kWidth] =
+                random() & 0xFFFFFF;
+        }
+        EXPECT_EQ(kept.updateInto(source, changed, picture.data(), pitch),
+                  own.update(source, changed))
+            << "step " << step;
+        expectSame(step);
+    }
+    std::fill(picture.begin(), picture.end(), kSpare);
+    kept.redoAll();
+    EXPECT_EQ(kept.updateInto(source, std::vector<bool>(kHeight, false), picture.data(), pitch),
+              (std::vector<RowRange>{{0, own.height_px()}}));
+    expectSame(30);
 }
 
 }  // namespace

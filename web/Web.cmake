@@ -79,7 +79,7 @@ add_custom_command(OUTPUT ${VELORIN_GLYPHS_CPP}
 add_compile_options(-fexceptions)
 
 file(GLOB_RECURSE VELORIN_WEB_CORE_SOURCES CONFIGURE_DEPENDS src/*.cpp)
-list(FILTER VELORIN_WEB_CORE_SOURCES EXCLUDE REGEX "/src/platform/sdl/|/src/main\\.cpp$")
+list(FILTER VELORIN_WEB_CORE_SOURCES EXCLUDE REGEX "/src/platform/(sdl|window)/|/src/main\\.cpp$")
 add_executable(velorin_web ${VELORIN_WEB_CORE_SOURCES} ${VELORIN_GLYPHS_CPP})
 target_include_directories(velorin_web PRIVATE src)
 target_link_libraries(velorin_web PRIVATE velorin_png velorin_zlib velorin_gif velorin_erfa velorin_nova)

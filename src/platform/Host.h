@@ -27,6 +27,9 @@ public:
 
 enum class DisplayMode { Graphics, Text };
 
+// The timeout of Host::waitForInput that waits for input however long it takes.
+inline constexpr int kNoTimeout = -1;
+
 class Host {
 public:
     virtual ~Host() = default;
@@ -43,7 +46,8 @@ public:
     virtual std::string pollKey() = 0;
 
     // Called only after pollKey found no key: blocks until input may be waiting or `timeout_ms`
-    // has passed, so that a loop that polls never spins a core. May return at once.
+    // has passed (kNoTimeout: until input), so that a loop that polls never spins a core. May
+    // return at once.
     virtual void waitForInput(int timeout_ms) = 0;
 
     // The local date and time, one consistent reading.

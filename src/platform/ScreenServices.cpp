@@ -14,7 +14,6 @@ namespace velorin {
 
 namespace {
 
-constexpr int kIdleWait_ms = 50;  // a key ends the wait at once
 constexpr std::size_t kMaxEntryLength = 255;
 constexpr std::size_t kMaxFileSize_bytes = 64u << 20;
 constexpr const char* kNotARegularFile = "keine gewöhnliche Datei";
@@ -65,6 +64,12 @@ ClockTexts clockTextsFor(const LocalTime& time) {
     std::snprintf(date, sizeof date, "%02d-%02d-%04d", time.month, time.day, time.year);
     std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", hour, minute, second);
     return {date, clock};
+}
+
+int clockChangeDelay_ms(const LocalTime& time) {
+    double due_s = std::floor(time.second + 0.5) + 0.5;
+    if (time.hour == 23 && time.minute == 59) due_s = std::min(due_s, 60.0);  // a new date
+    return std::max(1, static_cast<int>(std::ceil((due_s - time.second) * 1000)));
 }
 
 ScreenServices::ScreenServices(Host& host, std::filesystem::path directory)
@@ -284,7 +289,12 @@ std::string ScreenServices::pollKey() {
 
 void ScreenServices::idle() {
     presentIfChanged();
-    host_.waitForInput(kIdleWait_ms);
+    host_.waitForInput(kNoTimeout);
+}
+
+void ScreenServices::idleFollowingClock() {
+    presentIfChanged();
+    host_.waitForInput(clockChangeDelay_ms(host_.readClock()));
 }
 
 std::string ScreenServices::waitKey() {

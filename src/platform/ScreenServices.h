@@ -34,6 +34,10 @@ struct ClockTexts {
 // The texts of one clock reading.
 ClockTexts clockTextsFor(const LocalTime& time);
 
+// Milliseconds, at least 1, from `time` until its texts next change: the time text moves on at
+// each half second, as its seconds are rounded, and the date at midnight.
+int clockChangeDelay_ms(const LocalTime& time);
+
 class ScreenServices {
 public:
     // Files are opened by name inside `directory`.
@@ -70,10 +74,12 @@ public:
     // the current grid; otherwise nothing changes and the result is false. The cursor stays.
     bool copyTextRows(const Layer& layer, int firstRow);
 
-    // Keyboard. pollKey returns at once ("" when no key waits); idle waits a few milliseconds
-    // for input and is meant to follow a poll that found nothing.
+    // Keyboard. pollKey returns at once ("" when no key waits). idle waits for input and is
+    // meant to follow a poll that found nothing; idleFollowingClock waits at most until the
+    // clock's texts next change, for a loop that shows the clock.
     std::string pollKey();
     void idle();
+    void idleFollowingClock();
     std::string waitKey();  // polls, idling in between, until a key comes
     // Line entry at the cursor: the prompt exactly as given, echo, Backspace, Enter; then the
     // cursor goes to the start of the next row. readNumber refuses text that is not a number with

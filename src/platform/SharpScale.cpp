@@ -80,13 +80,36 @@ void SharpScaler::resize(int width_px, int height_px) {
     columnTaps_ = sharpTaps(sourceWidth_px_, width_px);
     rowTaps_ = sharpTaps(sourceHeight_px_, height_px);
     across_.assign(static_cast<std::size_t>(sourceHeight_px_) * width_px, 0);
-    pixels_.assign(static_cast<std::size_t>(width_px) * height_px, 0);
+    pixels_.clear();  // made by the next update(), when there is one
     redoAll_ = true;
 }
 
 std::vector<RowRange> SharpScaler::update(std::span<const std::uint32_t> source,
                                           const std::vector<bool>& changed_source_rows) {
+    const auto size = static_cast<std::size_t>(width_px_) * static_cast<std::size_t>(height_px_);
+    if (pixels_.size() != size) {
+        pixels_.assign(size, 0);
+        redoAll_ = true;
+    }
+    return scaleInto(source, changed_source_rows, pixels_.data(),
+                     static_cast<std::size_t>(width_px_));
+}
+
+std::vector<RowRange> SharpScaler::updateInto(std::span<const std::uint32_t> source,
+                                              const std::vector<bool>& changed_source_rows,
+                                              std::uint32_t* destination, std::size_t pitch_px) {
+    if (!pixels_.empty()) {  // no longer the picture: a later update() starts afresh
+        pixels_ = {};
+        redoAll_ = true;
+    }
+    return scaleInto(source, changed_source_rows, destination, pitch_px);
+}
+
+std::vector<RowRange> SharpScaler::scaleInto(std::span<const std::uint32_t> source,
+                                             const std::vector<bool>& changed_source_rows,
+                                             std::uint32_t* destination, std::size_t pitch_px) {
     assert(width_px_ > 0);
+    assert(pitch_px >= static_cast<std::size_t>(width_px_));
     assert(source.size() == static_cast<std::size_t>(sourceWidth_px_) * sourceHeight_px_);
     assert(changed_source_rows.size() == static_cast<std::size_t>(sourceHeight_px_));
     std::vector<bool> changed = changed_source_rows;
@@ -106,7 +129,7 @@ std::vector<RowRange> SharpScaler::update(std::span<const std::uint32_t> source,
         for (int y = range.begin; y < range.end; ++y) {
             const SharpTap tap = rowTaps_[static_cast<std::size_t>(y)];
             const std::uint32_t* upper = &across_[static_cast<std::size_t>(tap.first) * width];
-            std::uint32_t* out = &pixels_[static_cast<std::size_t>(y) * width];
+            std::uint32_t* out = destination + static_cast<std::size_t>(y) * pitch_px;
             if (tap.weight == 0) {
                 std::memcpy(out, upper, width * sizeof(std::uint32_t));
                 continue;

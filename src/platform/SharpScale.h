@@ -9,6 +9,7 @@
 // rows, so a change to a few source rows costs only the destination rows that sample them. Pixels
 // are XRGB8888 words; the X byte of a result is 0.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -62,19 +63,31 @@ public:
 
     // Sets the destination size (both > 0); the next update redoes every row.
     void resize(int width_px, int height_px);
+    // The next update redoes every row (for a destination that is new).
+    void redoAll() { redoAll_ = true; }
 
     // Brings the picture up to date after the source rows marked in `changed_source_rows` (one
     // flag per source row) changed; `source` holds the whole source picture, row-major. Returns
     // the destination rows that were redone.
     std::vector<RowRange> update(std::span<const std::uint32_t> source,
                                  const std::vector<bool>& changed_source_rows);
+    // The same, for a picture kept by the caller: `height_px()` rows of `pitch_px` words from
+    // `destination` on, the first `width_px()` of each the picture, as the last update into it
+    // left them; the rest of each row is left alone. pixels() is then not kept.
+    std::vector<RowRange> updateInto(std::span<const std::uint32_t> source,
+                                     const std::vector<bool>& changed_source_rows,
+                                     std::uint32_t* destination, std::size_t pitch_px);
 
     int width_px() const { return width_px_; }
     int height_px() const { return height_px_; }
-    // The picture, row-major, width_px() words a row.
+    // The picture of update(), row-major, width_px() words a row.
     const std::vector<std::uint32_t>& pixels() const { return pixels_; }
 
 private:
+    std::vector<RowRange> scaleInto(std::span<const std::uint32_t> source,
+                                    const std::vector<bool>& changed_source_rows,
+                                    std::uint32_t* destination, std::size_t pitch_px);
+
     int sourceWidth_px_;
     int sourceHeight_px_;
     int width_px_ = 0;
@@ -83,7 +96,7 @@ private:
     std::vector<SharpTap> columnTaps_;
     std::vector<SharpTap> rowTaps_;
     std::vector<std::uint32_t> across_;  // each source row scaled across: source height rows
-    std::vector<std::uint32_t> pixels_;
+    std::vector<std::uint32_t> pixels_;  // the picture of update(); empty until then
 };
 
 }  // namespace velorin

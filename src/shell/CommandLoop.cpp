@@ -1,8 +1,9 @@
 // Start-up and the command loop. The loop alternates a clock pass (only while the time follows
 // the PC clock) with a key pass: one key is polled without waiting and tested against the
 // commands in a fixed order, then the change test redraws the view when the local hour or minute
-// moved. A pass that finds no key lets the host wait a few milliseconds, so following the clock
-// does not spin a core.
+// moved. A pass that finds no key lets the host wait for input: while the time follows the clock,
+// only until the clock's texts next change (the time and the view are read from them), so the
+// loop wakes when there is something to show and never spins a core.
 
 #include "shell/CommandLoop.h"
 
@@ -125,7 +126,13 @@ PassEnd keyPass(Program& program) {
     if (s.localHour != s.lastHour || s.localMinute != s.lastMinute) recomputeAndRedraw(program);
     s.lastHour = s.localHour;
     s.lastMinute = s.localMinute;
-    if (s.keyText.empty()) program.screen.idle();
+    if (s.keyText.empty()) {
+        if (s.manualTime == 0) {
+            program.screen.idleFollowingClock();
+        } else {
+            program.screen.idle();
+        }
+    }
     return PassEnd::Continue;
 }
 

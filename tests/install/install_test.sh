@@ -105,6 +105,12 @@ ln -s "$prefix/bin/velorin" "$work/bin/velorin"
 (cd "$work/elsewhere" && HOME="$work/home3" "$work/bin/velorin" --version >"$work/stdout.txt" 2>&1)
 [ "$(tail -n 1 "$work/stdout.txt")" = "VELORIN 5.0" ] || fail "through a link: $(cat "$work/stdout.txt")"
 
+# The window module is found beside the installed program: without a display it is the module
+# that refuses (the loader would say that it cannot load it).
+run "$work/home" DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER= --
+[ "$status" -eq 1 ] && grep -q "velorin: no display to show the window on" "$work/stderr.txt" ||
+    fail "the window without a display: status $status; $(cat "$work/stderr.txt")"
+
 # Without the shipped data file, the launcher and the program say what applies.
 rm "$prefix/share/velorin/VELORIN5.DAT"
 run "$work/home4" -- --headless --keys '\r'

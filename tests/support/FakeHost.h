@@ -1,6 +1,6 @@
 #pragma once
-// A host for unit tests of the services: keys from a list, a clock that stands still, and a count
-// of presents. End of the keys ends input, as with the headless host.
+// A host for unit tests of the services: keys from a list, a clock that stands still, a count of
+// presents and the timeouts of the waits. End of the keys ends input, as with the headless host.
 
 #include <deque>
 #include <string>
@@ -21,7 +21,10 @@ public:
         keys_.pop_front();
         return key;
     }
-    void waitForInput(int) override { ++waits; }
+    void waitForInput(int timeout_ms) override {
+        ++waits;
+        timeouts.push_back(timeout_ms);
+    }
     LocalTime readClock() override { return clock; }
 
     void addKeys(const std::string& typed) {
@@ -31,6 +34,7 @@ public:
     LocalTime clock{1994, 7, 16, 20, 0, 0.0};
     int presents = 0;
     int waits = 0;
+    std::vector<int> timeouts;
 
 private:
     std::deque<std::string> keys_;

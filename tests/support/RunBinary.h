@@ -13,7 +13,10 @@ struct BinaryRun {
     std::string out, err;
 };
 
-// Runs the program with `args` in `directory`, standard input empty.
-BinaryRun runProgram(const TempDir& directory, const std::vector<std::string>& args);
+// Runs the program with `args` in `directory`, standard input empty, with the variables of
+// `environment` ("NAME=value") added; `binary` is another copy of the program to run.
+BinaryRun runProgram(const TempDir& directory, const std::vector<std::string>& args,
+                     const std::vector<std::string>& environment = {},
+                     const std::string& binary = VELORIN_BINARY);
 
 }  // namespace velorin::test

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 
 #include "platform/Captures.h"
 #include "platform/Font.h"
@@ -185,35 +186,27 @@ SdlHost::SdlHost(PictureShape captureShape)
       shownPixels_(static_cast<std::size_t>(kPageWidth_px * kPageHeight_px), 0),
       shownColours_(static_cast<std::size_t>(kPageWidth_px * kPageHeight_px), 0),
       changedRows_(static_cast<std::size_t>(kPageHeight_px), false) {
+    // Default priority: SDL_FRAMEBUFFER_ACCELERATION in the environment still wins.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     initVideo();
     int width = 0;
     int height = 0;
     defaultWindowSize(width, height);
     window_ = SDL_CreateWindow("VELORIN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                               height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               height, SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) {
         SDL_Quit();
         sdlFailure("SDL_CreateWindow");
     }
     SDL_SetWindowMinimumSize(window_, kMinimumWidth_px, kMinimumHeight_px);
-    renderer_ =
-        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (renderer_ == nullptr)
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ == nullptr) {
+    if (SDL_GetWindowSurface(window_) == nullptr) {
         SDL_DestroyWindow(window_);
         SDL_Quit();
-        sdlFailure("SDL_CreateRenderer");
+        sdlFailure("SDL_GetWindowSurface");
     }
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
-        maxTextureWidth_px_ = info.max_texture_width;
-        maxTextureHeight_px_ = info.max_texture_height;
-    }
+    readRefreshRate();
     x11::watch(window_);
     SDL_StartTextInput();
-    render();
 }
 
 SdlHost::~SdlHost() {
@@ -227,24 +220,30 @@ SdlHost::~SdlHost() {
 }
 
 void SdlHost::closeWindow() {
-    if (!x11::windowLost()) {
-        destroyPicture();
-        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-        if (window_ != nullptr) SDL_DestroyWindow(window_);
-    }
-    picture_ = nullptr;
-    renderer_ = nullptr;
+    if (window_ != nullptr && !x11::windowLost()) SDL_DestroyWindow(window_);  // and its surface
     window_ = nullptr;
+    surface_ = nullptr;
     closed_ = true;
 }
 
-void SdlHost::destroyPicture() {
-    if (picture_ != nullptr) SDL_DestroyTexture(picture_);
-    picture_ = nullptr;
+void SdlHost::readRefreshRate() {
+    constexpr int kAssumedRefresh_Hz = 60;
+    SDL_DisplayMode mode{};
+    const int rate_Hz = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0
+                            ? mode.refresh_rate
+                            : kAssumedRefresh_Hz;
+    refreshPeriod_ = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.0 / rate_Hz));
+}
+
+void SdlHost::waitForRefresh() {
+    const auto now = std::chrono::steady_clock::now();
+    if (nextFrame_ > now) std::this_thread::sleep_until(nextFrame_);
+    nextFrame_ = std::max(now, nextFrame_) + refreshPeriod_;
 }
 
 void SdlHost::present(const Page& page, const Palette& palette, DisplayMode) {
-    if (renderer_ == nullptr) return;
+    if (window_ == nullptr) return;
     const bool all = !haveFrame_ || palette != shownPalette_;
     std::array<std::uint32_t, 16> colours{};
     for (std::size_t a = 0; a < colours.size(); ++a) {
@@ -252,6 +251,7 @@ void SdlHost::present(const Page& page, const Palette& palette, DisplayMode) {
         colours[a] = (std::uint32_t{rgb.r} << 16) | (std::uint32_t{rgb.g} << 8) | rgb.b;
     }
     constexpr auto width = static_cast<std::size_t>(kPageWidth_px);
+    bool changed = false;
     for (std::size_t row = 0; row < changedRows_.size(); ++row) {
         const auto begin = page.pixels.begin() + static_cast<std::ptrdiff_t>(row * width);
         const auto shown = shownPixels_.begin() + static_cast<std::ptrdiff_t>(row * width);
@@ -261,88 +261,88 @@ void SdlHost::present(const Page& page, const Palette& palette, DisplayMode) {
             shownColours_[row * width + x] = colours[page.pixels[row * width + x] & 15];
         }
         changedRows_[row] = true;
+        changed = true;
     }
     shownPalette_ = palette;
     haveFrame_ = true;
-    render();
+    if (!changed) return;
+    waitForRefresh();
+    render(Send::ChangedRows);
 }
 
-// Makes picture_ a texture for a picture shown at width x height: that size, or, beyond the
-// renderer's largest texture, the largest 4:3 size it allows (the renderer then stretches it).
-bool SdlHost::preparePicture(int width_px, int height_px) {
-    const int shownWidth_px = width_px;
-    if (maxTextureWidth_px_ > 0 && maxTextureHeight_px_ > 0 &&
-        (width_px > maxTextureWidth_px_ || height_px > maxTextureHeight_px_)) {
-        const SDL_Rect fit = letterbox(std::min(width_px, maxTextureWidth_px_),
-                                       std::min(height_px, maxTextureHeight_px_));
-        width_px = fit.w;
-        height_px = fit.h;
-    }
-    if (picture_ != nullptr && width_px == scaler_.width_px() && height_px == scaler_.height_px())
-        return true;
-    destroyPicture();
-    picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 width_px, height_px);
-    if (picture_ == nullptr) return false;
-    SDL_SetTextureScaleMode(picture_,
-                            width_px == shownWidth_px ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    scaler_.resize(width_px, height_px);
-    uploadAll_ = true;
-    return true;
-}
-
-// Scales what changed on the page since the last time and uploads those rows.
-void SdlHost::uploadPicture() {
-    const std::vector<RowRange> ranges = scaler_.update(shownColours_, changedRows_);
-    std::fill(changedRows_.begin(), changedRows_.end(), false);
-    const int pitch_bytes = scaler_.width_px() * 4;
-    const std::uint32_t* pixels = scaler_.pixels().data();
-    if (uploadAll_) {
-        SDL_UpdateTexture(picture_, nullptr, pixels, pitch_bytes);
-        uploadAll_ = false;
-        return;
-    }
-    for (const RowRange& range : ranges) {
-        const SDL_Rect rows{0, range.begin, scaler_.width_px(), range.end - range.begin};
-        SDL_UpdateTexture(picture_, &rows,
-                          pixels + static_cast<std::size_t>(range.begin) * scaler_.width_px(),
-                          pitch_bytes);
-    }
-}
-
-void SdlHost::render() {
-    if (renderer_ == nullptr || x11::windowLost()) return;
-    int outWidth = 0;
-    int outHeight = 0;
-    SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight);
-    const SDL_Rect area = letterbox(outWidth, outHeight);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    if (haveFrame_ && area.w > 0 && area.h > 0 && preparePicture(area.w, area.h)) {
-        uploadPicture();
-        // Only the bars beside the picture are cleared: a software renderer pays for every
-        // pixel it touches.
+// Brings the window's surface up to date and sends what changed to the display: the rows the
+// page changed, or everything when the surface is new (a first frame, a new size) or `send` asks.
+void SdlHost::render(Send send) {
+    if (window_ == nullptr || x11::windowLost()) return;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made anew after a resize
+    if (surface == nullptr) return;
+    const bool fresh =
+        surface != surface_ || surface->w != surfaceWidth_px_ || surface->h != surfaceHeight_px_;
+    surface_ = surface;
+    surfaceWidth_px_ = surface->w;
+    surfaceHeight_px_ = surface->h;
+    const SDL_Rect area = letterbox(surface->w, surface->h);
+    if (fresh) {
+        const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
         const int right = area.x + area.w;
         const int bottom = area.y + area.h;
         const SDL_Rect bars[4] = {
-            {0, 0, area.x, outHeight},
-            {right, 0, outWidth - right, outHeight},
+            {0, 0, area.x, surface->h},
+            {right, 0, surface->w - right, surface->h},
             {area.x, 0, area.w, area.y},
-            {area.x, bottom, area.w, outHeight - bottom},
+            {area.x, bottom, area.w, surface->h - bottom},
         };
         for (const SDL_Rect& bar : bars) {
-            if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+            if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
         }
-        SDL_RenderCopy(renderer_, picture_, nullptr, &area);
-    } else {
-        SDL_RenderClear(renderer_);
+        if (!haveFrame_) SDL_FillRect(surface, &area, black);
     }
-    SDL_RenderPresent(renderer_);
+    std::vector<RowRange> ranges;
+    if (haveFrame_ && area.w > 0 && area.h > 0) {
+        if (area.w != scaler_.width_px() || area.h != scaler_.height_px())
+            scaler_.resize(area.w, area.h);
+        if (fresh) scaler_.redoAll();
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+        auto* origin = static_cast<std::uint8_t*>(surface->pixels) +
+                       static_cast<std::ptrdiff_t>(area.y) * surface->pitch +
+                       static_cast<std::ptrdiff_t>(area.x) * surface->format->BytesPerPixel;
+        if (surface->format->format == SDL_PIXELFORMAT_XRGB8888) {
+            // The surface's pixels are the scaler's own words: scaled straight into it.
+            ranges = scaler_.updateInto(shownColours_, changedRows_,
+                                        reinterpret_cast<std::uint32_t*>(origin),
+                                        static_cast<std::size_t>(surface->pitch) / 4);
+        } else {
+            ranges = scaler_.update(shownColours_, changedRows_);
+            const int pitch_bytes = scaler_.width_px() * 4;
+            for (const RowRange& range : ranges) {
+                const std::uint32_t* from =
+                    scaler_.pixels().data() +
+                    static_cast<std::size_t>(range.begin) * scaler_.width_px();
+                SDL_ConvertPixels(
+                    area.w, range.end - range.begin, SDL_PIXELFORMAT_XRGB8888, from, pitch_bytes,
+                    surface->format->format,
+                    origin + static_cast<std::ptrdiff_t>(range.begin) * surface->pitch,
+                    surface->pitch);
+            }
+        }
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        std::fill(changedRows_.begin(), changedRows_.end(), false);
+    }
+    if (fresh || send == Send::WholeWindow) {
+        SDL_UpdateWindowSurface(window_);
+        return;
+    }
+    std::vector<SDL_Rect> rects;
+    for (const RowRange& range : ranges)
+        rects.push_back({area.x, area.y + range.begin, area.w, range.end - range.begin});
+    if (!rects.empty())
+        SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
 }
 
 void SdlHost::toggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    render();
+    render(Send::WholeWindow);
 }
 
 void SdlHost::saveShownPage() {
@@ -373,7 +373,10 @@ void SdlHost::handle(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
                 case SDL_WINDOWEVENT_RESTORED:
-                    render();
+                    render(Send::WholeWindow);
+                    break;
+                case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                    readRefreshRate();
                     break;
                 default:
                     break;
@@ -381,13 +384,6 @@ void SdlHost::handle(const SDL_Event& event) {
             break;
         case SDL_SYSWMEVENT:
             x11::noteEvent(event.syswm.msg);
-            break;
-        case SDL_RENDER_TARGETS_RESET:
-            render();
-            break;
-        case SDL_RENDER_DEVICE_RESET:
-            destroyPicture();  // the next render makes and fills a new one
-            render();
             break;
         case SDL_KEYDOWN: {
             const SDL_Keysym& key = event.key.keysym;
@@ -423,10 +419,10 @@ void SdlHost::handle(const SDL_Event& event) {
 
 // One pump, then every queued event (SDL_PollEvent would pump again for each).
 void SdlHost::pumpEvents() {
-    if (renderer_ == nullptr) return;
+    if (window_ == nullptr) return;
     SDL_PumpEvents();
     SDL_Event event;
-    while (renderer_ != nullptr &&
+    while (window_ != nullptr &&
            SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         handle(event);
     }
@@ -443,9 +439,12 @@ std::string SdlHost::pollKey() {
 }
 
 void SdlHost::waitForInput(int timeout_ms) {
-    if (closed_ || !keys_.empty() || renderer_ == nullptr) return;
+    if (closed_ || !keys_.empty() || window_ == nullptr || x11::windowLost()) return;
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+    if (x11::waitForEvent(timeout_ms)) return;  // the events: pollKey
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, timeout_ms) != 0) handle(event);  // the rest: pollKey
+    if (SDL_WaitEventTimeout(&event, timeout_ms) != 0) handle(event);
 }
 
 LocalTime SdlHost::readClock() { return systemLocalTime(); }

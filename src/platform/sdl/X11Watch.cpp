@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <poll.h>
 
 #include <cstdio>
 
@@ -57,6 +58,16 @@ void watch(SDL_Window* window) {
 
 bool windowLost() { return gLost; }
 
+bool waitForEvent(int timeout_ms) {
+    if (gDisplay == nullptr) return false;
+    if (gLost) return true;
+    XFlush(gDisplay);
+    if (XEventsQueued(gDisplay, QueuedAlready) > 0) return true;
+    pollfd connection{ConnectionNumber(gDisplay), POLLIN, 0};
+    ::poll(&connection, 1, timeout_ms);  // a broken connection ends it too
+    return true;
+}
+
 void noteEvent(const SDL_SysWMmsg* message) {
     if (gWindow == 0 || message == nullptr || message->subsystem != SDL_SYSWM_X11) return;
     const XEvent& event = message->msg.x11.event;
@@ -78,6 +89,7 @@ void unwatch() {
 namespace velorin::x11 {
 void watch(SDL_Window*) {}
 bool windowLost() { return false; }
+bool waitForEvent(int) { return false; }
 void noteEvent(const SDL_SysWMmsg*) {}
 void unwatch() {}
 }  // namespace velorin::x11

@@ -17,6 +17,11 @@ void watch(SDL_Window* window);
 // Whether the watched window was destroyed from outside or its connection broke.
 bool windowLost();
 
+// Waits until an event may have come from the display, `timeout_ms` has passed (negative: no
+// limit) or the connection has broken, as SDL's own wait would not: once the connection is dead it
+// waits on for ever. False when no window is watched.
+bool waitForEvent(int timeout_ms);
+
 // Takes note of a window-system event (SDL_SYSWMEVENT): the watched window's DestroyNotify.
 void noteEvent(const SDL_SysWMmsg* message);
 
