@@ -1,6 +1,6 @@
 # Run by cmake --install: writes the desktop entry with Exec naming the installed launcher by its
 # absolute path (so a menu finds it under any prefix, also one outside PATH), quoted as the
-# Desktop Entry Specification requires, and installs it.
+# desktop entry format requires, and installs it.
 if(NOT IS_ABSOLUTE "${VELORIN_BINDIR}")
   set(exec "${CMAKE_INSTALL_PREFIX}/${VELORIN_BINDIR}/velorin")
 else()

@@ -12,7 +12,7 @@
 velorin_prepare_data_folder() {
     local name=$1 shipped=$2 ut_offset=$3 base file target label
     base=${XDG_DATA_HOME:-}
-    # A relative XDG_DATA_HOME is invalid and is ignored, as the XDG specification says.
+    # A relative XDG_DATA_HOME is invalid and is ignored, as the XDG base directory rules say.
     [[ $base == /* ]] || base=""
     if [ -z "$base" ]; then
         if [ -z "${HOME:-}" ]; then
