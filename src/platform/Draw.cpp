@@ -413,7 +413,7 @@ void walkRegion(const Page& page, int x, int y, Attribute border, SpanFn&& span)
     const std::uint8_t visited = kStamped ? scratch.nextGeneration() : 0;
     const Attribute* const pixels = page.pixels.data();
     std::uint8_t* const stamps = scratch.stamps.data();
-    auto open = [pixels, stamps, border, visited](int index) {
+    auto open = [=](int index) {
         return pixels[index] != border && (!kStamped || stamps[index] != visited);
     };
     auto& candidates = scratch.candidates;
