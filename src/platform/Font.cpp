@@ -182,9 +182,13 @@ ParsedFont parsePsf2(const std::filesystem::path& path, const std::vector<std::u
 constexpr std::array<std::uint64_t, 256> kInkBytes = [] {
     std::array<std::uint64_t, 256> table{};
     for (int bits = 0; bits < 256; ++bits) {
-        std::array<std::uint8_t, 8> bytes{};
-        for (int dx = 0; dx < 8; ++dx) bytes[dx] = (bits & (0x80 >> dx)) != 0 ? 0xFF : 0;
-        table[bits] = std::bit_cast<std::uint64_t>(bytes);
+        std::uint64_t word = 0;
+        for (int dx = 0; dx < 8; ++dx) {
+            if ((bits & (0x80 >> dx)) == 0) continue;
+            const int byteInWord = std::endian::native == std::endian::little ? dx : 7 - dx;
+            word |= std::uint64_t{0xFF} << (8 * byteInWord);
+        }
+        table[bits] = word;
     }
     return table;
 }();
