@@ -23,6 +23,28 @@ function say(text) {
 
 // --- the host's JavaScript half ---
 
+
+// The first and last rows in which two RGBA pictures differ; first > last when they are equal.
+function changedRows(shownBytes, nextBytes, width, height) {
+  // Compared a pixel at a time where both lie on 4-byte boundaries, else a byte at a time.
+  const aligned = shownBytes.byteOffset % 4 === 0 && nextBytes.byteOffset % 4 === 0;
+  const words = (bytes) => new Uint32Array(bytes.buffer, bytes.byteOffset, width * height);
+  const shown = aligned ? words(shownBytes) : shownBytes;
+  const next = aligned ? words(nextBytes) : nextBytes;
+  const rowLength = aligned ? width : width * 4;
+  const same = (row) => {
+    for (let i = row * rowLength, end = i + rowLength; i < end; i += 1) {
+      if (shown[i] !== next[i]) return false;
+    }
+    return true;
+  };
+  let top = 0;
+  while (top < height && same(top)) top += 1;
+  let bottom = height - 1;
+  while (bottom > top && same(bottom)) bottom -= 1;
+  return [top, bottom];
+}
+
 const velorinHost = {
   keys: [],            // key numbers (WebHost.h); -2 is a poll that finds no key
   state: 'loading',    // loading, running, waiting, ended, fatal, refused
@@ -69,10 +91,13 @@ const velorinHost = {
     this.state = 'waiting';
     await new Promise((resolve) => {
       const waiter = { resolve, timer: 0, timedOut: false };
-      waiter.timer = setTimeout(() => {
-        waiter.timedOut = true;
-        this.wake();
-      }, timeout_ms);
+      // A negative timeout (kNoTimeout) waits for input alone: setTimeout would fire at once.
+      if (timeout_ms >= 0) {
+        waiter.timer = setTimeout(() => {
+          waiter.timedOut = true;
+          this.wake();
+        }, timeout_ms);
+      }
       this.waiter = waiter;
     });
     this.state = 'running';
@@ -80,8 +105,13 @@ const velorinHost = {
 
   present(pixels, width, height) {
     if (this.state === 'loading') this.state = 'running';
-    this.image.data.set(pixels);
-    context.putImageData(this.image, 0, 0);
+    // Only the rows that changed go to the canvas, as in the native window: following the clock
+    // a present changes a few rows of the status block once a second.
+    const [top, bottom] = changedRows(this.image.data, pixels, width, height);
+    if (top <= bottom) {
+      this.image.data.set(pixels);
+      context.putImageData(this.image, 0, 0, 0, top, width, bottom - top + 1);
+    }
     this.frames += 1;
     return new Promise((resolve) => {
       requestAnimationFrame(() => {

@@ -357,28 +357,33 @@ async function main() {
     }
   });
 
-  await test('idle with the tab open: no busy loop', async () => {
-    const page = await openPage('');
-    try {
-      await page.keyboard.press('Enter');
-      await waitUntilIdle(page);
-      const cdp = await page.context().newCDPSession(page);
-      await cdp.send('Performance.enable');
-      const metric = async () => {
-        const { metrics } = await cdp.send('Performance.getMetrics');
-        const value = (name) => metrics.find((m) => m.name === name).value;
-        return { task_s: value('TaskDuration'), at_s: value('Timestamp') };
-      };
-      const start = await metric();
-      await page.waitForTimeout(3000);
-      const end = await metric();
-      const busy = (end.task_s - start.task_s) / (end.at_s - start.at_s);
-      figures.push(`idle in the view following the clock: the page busy ${(busy * 100).toFixed(2)} % of the time`);
-      check(busy < 0.05, `busy ${(busy * 100).toFixed(2)} %`);
-    } finally {
-      await page.context().close();
-    }
-  });
+  // Following the clock the program wakes at the clock's changes; with a time set or stepped it
+  // waits for a key alone.
+  for (const [situation, keys] of [['in the view following the clock', []], ['with the time stepped', ['m']]]) {
+    await test(`idle with the tab open ${situation}: no busy loop`, async () => {
+      const page = await openPage('');
+      try {
+        await page.keyboard.press('Enter');
+        for (const key of keys) await page.keyboard.press(key);
+        await waitUntilIdle(page);
+        const cdp = await page.context().newCDPSession(page);
+        await cdp.send('Performance.enable');
+        const metric = async () => {
+          const { metrics } = await cdp.send('Performance.getMetrics');
+          const value = (name) => metrics.find((m) => m.name === name).value;
+          return { task_s: value('TaskDuration'), at_s: value('Timestamp') };
+        };
+        const start = await metric();
+        await page.waitForTimeout(3000);
+        const end = await metric();
+        const busy = (end.task_s - start.task_s) / (end.at_s - start.at_s);
+        figures.push(`idle ${situation}: the page busy ${(busy * 100).toFixed(2)} % of the time`);
+        check(busy < 0.05, `busy ${(busy * 100).toFixed(2)} %`);
+      } finally {
+        await page.context().close();
+      }
+    });
+  }
 
   await test('the browser location is asked for only on the button, and remembered', async () => {
     const native = nativeScreen(nativeFolder(), String.raw`\rN`, ['48.8566', '2.3522']);
