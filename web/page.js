@@ -23,28 +23,6 @@ function say(text) {
 
 // --- the host's JavaScript half ---
 
-
-// The first and last rows in which two RGBA pictures differ; first > last when they are equal.
-function changedRows(shownBytes, nextBytes, width, height) {
-  // Compared a pixel at a time where both lie on 4-byte boundaries, else a byte at a time.
-  const aligned = shownBytes.byteOffset % 4 === 0 && nextBytes.byteOffset % 4 === 0;
-  const words = (bytes) => new Uint32Array(bytes.buffer, bytes.byteOffset, width * height);
-  const shown = aligned ? words(shownBytes) : shownBytes;
-  const next = aligned ? words(nextBytes) : nextBytes;
-  const rowLength = aligned ? width : width * 4;
-  const same = (row) => {
-    for (let i = row * rowLength, end = i + rowLength; i < end; i += 1) {
-      if (shown[i] !== next[i]) return false;
-    }
-    return true;
-  };
-  let top = 0;
-  while (top < height && same(top)) top += 1;
-  let bottom = height - 1;
-  while (bottom > top && same(bottom)) bottom -= 1;
-  return [top, bottom];
-}
-
 const velorinHost = {
   keys: [],            // key numbers (WebHost.h); -2 is a poll that finds no key
   state: 'loading',    // loading, running, waiting, ended, fatal, refused
@@ -53,9 +31,8 @@ const velorinHost = {
   frame: null,         // the pending present's resolve, once its frame has come
   frames: 0,
   syncing: false,
-  syncedFiles: '',
+  filesChanged: false, // the program changed a file since the last save
   firstWait_ms: null,  // when the program first waited for a key, from the page's start
-  image: new ImageData(640, 350),
 
   clockText() {
     return query.get('clock') || '';
@@ -103,14 +80,13 @@ const velorinHost = {
     this.state = 'running';
   },
 
-  present(pixels, width, height) {
+  // `pixels`: `rows` rows of RGBA pixels for the canvas from row `top` on, a view of the
+  // program's memory; no rows when the picture is unchanged.
+  present(pixels, width, top, rows) {
     if (this.state === 'loading') this.state = 'running';
-    // Only the rows that changed go to the canvas, as in the native window: following the clock
-    // a present changes a few rows of the status block once a second.
-    const [top, bottom] = changedRows(this.image.data, pixels, width, height);
-    if (top <= bottom) {
-      this.image.data.set(pixels);
-      context.putImageData(this.image, 0, 0, 0, top, width, bottom - top + 1);
+    if (rows > 0) {
+      const band = new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, pixels.length);
+      context.putImageData(new ImageData(band, width, rows), 0, top);
     }
     this.frames += 1;
     return new Promise((resolve) => {
@@ -135,32 +111,15 @@ const velorinHost = {
     this.wake();
   },
 
-  // The names, sizes and times of the files in /velorin, to see whether any changed.
-  filesSignature() {
-    try {
-      return FS.readdir(WORK)
-        .filter((name) => name !== '.' && name !== '..')
-        .sort()
-        .map((name) => {
-          const stat = FS.stat(WORK + '/' + name);
-          return name + ':' + stat.size + ':' + stat.mtime.getTime();
-        })
-        .join('/');
-    } catch (error) {
-      return '';
-    }
-  },
-
   async syncFiles() {
-    const files = this.filesSignature();
-    if (files === this.syncedFiles) return;
+    if (!this.filesChanged) return;
+    this.filesChanged = false;
     this.syncing = true;
     try {
       await saveFiles();
     } catch (error) {
       say('This browser did not keep the files: changes are lost at a reload.');
     }
-    this.syncedFiles = files;
     this.syncing = false;
   },
 
@@ -200,9 +159,21 @@ function mountFiles() {
   addRunDependency('velorin-files');
   FS.syncfs(true, (error) => {
     if (error) say('This browser does not keep files: changes are lost at a reload.');
-    velorinHost.syncedFiles = velorinHost.filesSignature();
+    watchFileChanges();
     removeRunDependency('velorin-files');
   });
+}
+
+// Every change to a file passes one of these calls, so a wait needs no look at the folder to
+// know whether there is anything to save.
+function watchFileChanges() {
+  for (const name of ['write', 'rename', 'unlink', 'truncate', 'ftruncate', 'mknod', 'rmdir']) {
+    const call = FS[name];
+    FS[name] = (...args) => {
+      velorinHost.filesChanged = true;
+      return call.apply(FS, args);
+    };
+  }
 }
 
 function download(blob, name) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,7 +88,7 @@ std::optional<Scientific> readingBack(double magnitude, int precision) {
 
 // If some p-digit decimal reads back, so does a (p + 1)-digit one (the same with a 0 appended),
 // so the fewest digits can be searched for by halving.
-Scientific shortest(double magnitude) {
+Scientific shortestBySearch(double magnitude) {
     int low = 0;
     int high = kMaxShortestPrecision;
     std::optional<Scientific> found;
@@ -102,6 +103,19 @@ Scientific shortest(double magnitude) {
     }
     if (found && static_cast<int>(found->digits.size()) == low + 1) return *found;
     return readingBack(magnitude, low).value_or(printed(magnitude, low));
+}
+
+// Above the subnormals, 15 significant digits lie further apart than the doubles around a value,
+// so at most one 15-digit decimal reads back as it; when one does, every shorter one that reads
+// back is that decimal with its trailing zeros left off. That settles most values with one or
+// two conversions; the others need 16 digits (where two may read back) or 17.
+Scientific shortest(double magnitude) {
+    if (magnitude < std::numeric_limits<double>::min()) return shortestBySearch(magnitude);
+    constexpr int kFifteenDigits = 14;
+    for (int precision = kFifteenDigits; precision < kMaxShortestPrecision; ++precision) {
+        if (std::optional<Scientific> s = readingBack(magnitude, precision)) return *s;
+    }
+    return printed(magnitude, kMaxShortestPrecision);
 }
 
 std::to_chars_result put(char* first, char* last, std::string_view text) {

@@ -357,15 +357,21 @@ async function main() {
     }
   });
 
-  // Following the clock the program wakes at the clock's changes; with a time set or stepped it
-  // waits for a key alone.
-  for (const [situation, keys] of [['in the view following the clock', []], ['with the time stepped', ['m']]]) {
-    await test(`idle with the tab open ${situation}: no busy loop`, async () => {
+  // Following the clock the program wakes at the clock's changes and the page draws one frame a
+  // second; with a time set or stepped it waits for a key alone and the page draws nothing (a
+  // blinking caret in the key field, even an invisible one, drew two frames a second).
+  const idleCases = [
+    { situation: 'in the view following the clock', keys: [], maxFrames: 4 },
+    { situation: 'with the time stepped', keys: ['m'], maxFrames: 1 },
+  ];
+  for (const { situation, keys, maxFrames } of idleCases) {
+    await test(`idle with the tab open ${situation}: no busy loop, no needless frames`, async () => {
       const page = await openPage('');
       try {
         await page.keyboard.press('Enter');
         for (const key of keys) await page.keyboard.press(key);
         await waitUntilIdle(page);
+        await page.waitForTimeout(500);
         const cdp = await page.context().newCDPSession(page);
         await cdp.send('Performance.enable');
         const metric = async () => {
@@ -373,12 +379,19 @@ async function main() {
           const value = (name) => metrics.find((m) => m.name === name).value;
           return { task_s: value('TaskDuration'), at_s: value('Timestamp') };
         };
+        await browser.startTracing(page, { categories: ['blink', 'cc'] });
         const start = await metric();
         await page.waitForTimeout(3000);
         const end = await metric();
+        const events = JSON.parse((await browser.stopTracing()).toString()).traceEvents;
+        // The page's frames: the renderer's main-thread frames (the browser's own are not these).
+        const frames = events.filter((e) => e.name === 'WebFrameWidgetImpl::BeginMainFrame' &&
+          e.ph !== 'E').length;
         const busy = (end.task_s - start.task_s) / (end.at_s - start.at_s);
-        figures.push(`idle ${situation}: the page busy ${(busy * 100).toFixed(2)} % of the time`);
+        figures.push(`idle ${situation}: the page busy ${(busy * 100).toFixed(2)} % of the ` +
+          `time, ${frames} frames in 3 s`);
         check(busy < 0.05, `busy ${(busy * 100).toFixed(2)} %`);
+        check(frames <= maxFrames, `${frames} frames in 3 s, at most ${maxFrames} expected`);
       } finally {
         await page.context().close();
       }

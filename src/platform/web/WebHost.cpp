@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+
 #include "platform/Font.h"
 #include "platform/SystemClock.h"
 
@@ -9,9 +11,10 @@
 EM_JS(int, velorinPopKey, (), { return velorinHost.popKey(); });
 EM_ASYNC_JS(void, velorinWaitForInput, (int timeout_ms),
             { await velorinHost.waitForInput(timeout_ms); });
-EM_ASYNC_JS(void, velorinPresent, (const void* rgba, int width_px, int height_px), {
-    await velorinHost.present(HEAPU8.subarray(rgba, rgba + width_px * height_px * 4), width_px,
-                              height_px);
+// `rows` rows of RGBA pixels from canvas row `top` on; no rows: the picture is unchanged.
+EM_ASYNC_JS(void, velorinPresent, (const void* rgba, int width_px, int top, int rows), {
+    await velorinHost.present(HEAPU8.subarray(rgba, rgba + width_px * rows * 4), width_px, top,
+                              rows);
 });
 
 namespace velorin {
@@ -31,9 +34,12 @@ std::string keyTextOf(int key) {
 }
 
 WebHost::WebHost(std::optional<LocalTime> clock)
-    : fixedClock_(clock), rgba_(static_cast<std::size_t>(kPageWidth_px * kPageHeight_px)) {}
+    : fixedClock_(clock),
+      rgba_(static_cast<std::size_t>(kPageWidth_px * kPageHeight_px)),
+      shownPixels_(rgba_.size()) {}
 
 void WebHost::present(const Page& page, const Palette& palette, DisplayMode) {
+    const bool all = !haveFrame_ || palette != shownPalette_;
     std::uint32_t colours[16];
     for (std::size_t a = 0; a < 16; ++a) {
         const Rgb rgb = egaColourToRgb(palette[a]);
@@ -41,8 +47,27 @@ void WebHost::present(const Page& page, const Palette& palette, DisplayMode) {
         colours[a] = 0xFF000000u | (std::uint32_t{rgb.b} << 16) | (std::uint32_t{rgb.g} << 8) |
                      std::uint32_t{rgb.r};
     }
-    for (std::size_t i = 0; i < rgba_.size(); ++i) rgba_[i] = colours[page.pixels[i] & 15];
-    velorinPresent(rgba_.data(), kPageWidth_px, kPageHeight_px);
+    // Only the band of rows that changed is converted and sent: following the clock that is a
+    // few rows of the status block once a second.
+    constexpr auto width = static_cast<std::size_t>(kPageWidth_px);
+    constexpr auto height = static_cast<std::size_t>(kPageHeight_px);
+    const auto rowChanged = [&](std::size_t row) {
+        const auto begin = page.pixels.begin() + static_cast<std::ptrdiff_t>(row * width);
+        return all || !std::equal(begin, begin + kPageWidth_px,
+                                  shownPixels_.begin() + static_cast<std::ptrdiff_t>(row * width));
+    };
+    std::size_t top = 0;
+    while (top < height && !rowChanged(top)) ++top;
+    std::size_t bottom = height;
+    while (bottom > top && !rowChanged(bottom - 1)) --bottom;
+    for (std::size_t i = top * width; i < bottom * width; ++i) {
+        shownPixels_[i] = page.pixels[i];
+        rgba_[i] = colours[page.pixels[i] & 15];
+    }
+    shownPalette_ = palette;
+    haveFrame_ = true;
+    velorinPresent(rgba_.data() + top * width, kPageWidth_px, static_cast<int>(top),
+                   static_cast<int>(bottom - top));
 }
 
 std::string WebHost::pollKey() { return keyTextOf(velorinPopKey()); }

@@ -21,7 +21,7 @@ public:
     // `clock`: a local time that stands still; nothing: the browser's clock.
     explicit WebHost(std::optional<LocalTime> clock);
 
-    // Puts the page's pixels on the canvas and awaits the next animation frame, so that an
+    // Puts the page's changed rows on the canvas and awaits the next animation frame, so that an
     // animation runs at the display's rate and never starves the browser.
     void present(const Page& page, const Palette& palette, DisplayMode mode) override;
     std::string pollKey() override;
@@ -33,6 +33,9 @@ public:
 private:
     std::optional<LocalTime> fixedClock_;
     std::vector<std::uint32_t> rgba_;  // the canvas's pixels, R G B A in memory order
+    std::vector<Attribute> shownPixels_;  // the page as last sent to the canvas
+    Palette shownPalette_{};
+    bool haveFrame_ = false;
 };
 
 // The key text of a key number from the page, "" for none.
