@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
+#include <cstring>
 
 #include "platform/Font.h"
 #include "platform/SystemClock.h"
@@ -51,10 +51,20 @@ void WebHost::present(const Page& page, const Palette& palette, DisplayMode) {
     // few rows of the status block once a second.
     constexpr auto width = static_cast<std::size_t>(kPageWidth_px);
     constexpr auto height = static_cast<std::size_t>(kPageHeight_px);
+    // Compared eight pixels at a time: a byte at a time took most of a clock tick's work.
+    static_assert(width % sizeof(std::uint64_t) == 0);
     const auto rowChanged = [&](std::size_t row) {
-        const auto begin = page.pixels.begin() + static_cast<std::ptrdiff_t>(row * width);
-        return all || !std::equal(begin, begin + kPageWidth_px,
-                                  shownPixels_.begin() + static_cast<std::ptrdiff_t>(row * width));
+        if (all) return true;
+        const Attribute* next = page.pixels.data() + row * width;
+        const Attribute* shown = shownPixels_.data() + row * width;
+        for (std::size_t x = 0; x < width; x += sizeof(std::uint64_t)) {
+            std::uint64_t a = 0;
+            std::uint64_t b = 0;
+            std::memcpy(&a, next + x, sizeof a);
+            std::memcpy(&b, shown + x, sizeof b);
+            if (a != b) return true;
+        }
+        return false;
     };
     std::size_t top = 0;
     while (top < height && !rowChanged(top)) ++top;
