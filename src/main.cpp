@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/OptionWord.h"
 #include "cli/Subcommands.h"
 #include "observing/SiteText.h"
 #include "platform/FatalError.h"
@@ -126,12 +127,9 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& args) {
     CommandLine line;
     std::set<std::string_view> given;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string_view arg = args[i];
-        std::optional<std::string_view> inlineValue;
-        if (const auto equals = arg.find('='); arg.starts_with("--") && equals != arg.npos) {
-            inlineValue = arg.substr(equals + 1);
-            arg = arg.substr(0, equals);
-        }
+        const OptionWord word = splitOptionWord(args[i]);
+        const std::string_view arg = word.name;
+        const std::optional<std::string_view> inlineValue = word.inlineValue;
         if (!given.insert(arg == "-h" ? "--help" : arg).second) {
             throw UsageError(std::string(arg) + " is given twice");
         }

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "cli/OptionWord.h"
 #include "cli/Subcommands.h"
 #include "cli/TransitFormats.h"
 #include "cli/UtcText.h"
@@ -148,12 +149,9 @@ Options parseOptions(const std::vector<std::string_view>& args) {
     std::vector<std::string> given;
     bool altitudeLimitGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string_view arg = args[i];
-        std::optional<std::string_view> inlineValue;
-        if (const auto equals = arg.find('='); arg.starts_with("--") && equals != arg.npos) {
-            inlineValue = arg.substr(equals + 1);
-            arg = arg.substr(0, equals);
-        }
+        const OptionWord word = splitOptionWord(args[i]);
+        const std::string_view arg = word.name;
+        const std::optional<std::string_view> inlineValue = word.inlineValue;
         const std::string name(arg);
         if (name == "--help" || name == "-h") {
             if (inlineValue) throw UsageError(name + " takes no value");
