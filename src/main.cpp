@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/MoonsCommand.h"
 #include "cli/OptionWord.h"
 #include "cli/Subcommands.h"
 #include "observing/SiteText.h"
@@ -49,10 +50,13 @@ constexpr const char* kUsage =
     "  velorin transits [OPTIONS]\n"
     "                           list the transits of the features across Jupiter's central\n"
     "                           meridian ('velorin transits --help')\n"
+    "  velorin moons [OPTIONS]  list the transits, shadows, eclipses and occultations of\n"
+    "                           Jupiter's moons ('velorin moons --help')\n"
     "  velorin --help | --version\n"
     "\n"
     "Besides the keys of the menu and of ?, N (or n) shows the transits of the next 24 hours\n"
-    "from the time on display; Enter returns to the view.\n"
+    "from the time on display, J (or j) the events of Jupiter's moons in them; Enter returns\n"
+    "to the view. S (or s) shows or hides the moons' shadows and the moons in transit on it.\n"
     "\n"
     "In the window, Ctrl+F5 saves the screen as captures/velorin-NNNN.png.\n"
     "\n"
@@ -67,6 +71,8 @@ constexpr const char* kUsage =
     "  --site LAT,LON[,H]   the observer's latitude and longitude in degrees, north and east\n"
     "                       positive, and height in metres: the transit page adds the altitudes\n"
     "                       of Jupiter and the Sun\n"
+    "  --shadows            start with the moons' shadows and the moons in transit drawn on\n"
+    "                       the view (S turns them off and on)\n"
     "\n"
     "Headless options:\n"
     "  --keys SCRIPT        the keys, one per keyboard poll; escapes \\r \\n (Enter) \\b \\e \\t\n"
@@ -175,6 +181,8 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& args) {
         } else if (arg == "--text") {
             line.options.text = std::string(nonEmptyValue());
             line.headlessOnlyOption = true;
+        } else if (arg == "--shadows") {
+            line.options.moonMarks = true;
         } else if (arg == "--aspect") {
             line.options.shape = PictureShape::FourByThree;
         } else if (arg == "--record") {
@@ -196,7 +204,7 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& args) {
             throw UsageError("unknown option '" + std::string(args[i]) + "'");
         }
         if (inlineValue && (arg == "--help" || arg == "-h" || arg == "--version" ||
-                            arg == "--headless" || arg == "--aspect")) {
+                            arg == "--headless" || arg == "--aspect" || arg == "--shadows")) {
             throw UsageError(std::string(arg) + " takes no value");
         }
     }
@@ -289,6 +297,7 @@ int runWindow(const HeadlessOptions& options) {
     ScreenServices screen(recordingHost ? static_cast<Host&>(*recordingHost) : *host, ".");
     Program program{ProgramState{}, screen};
     program.site = options.site;
+    program.moonMarks = options.moonMarks;
     int status = 0;
     try {
         runProgram(program);
@@ -331,6 +340,7 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "cm") return runCmCommand({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "transits")
         return runTransitsCommand({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "moons") return runMoonsCommand({args.begin() + 1, args.end()});
     CommandLine line;
     try {
         line = parseCommandLine(args);

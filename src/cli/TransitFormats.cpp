@@ -10,7 +10,8 @@
 
 namespace velorin {
 
-namespace {
+// The helpers are shared with the moons list (cli/ListingText.h).
+namespace listing {
 
 constexpr long long kSecondsPerDay = 86400;
 constexpr long long kEventHalfLength_s = 50 * 60;
@@ -174,7 +175,9 @@ long long nightOf(long long posix) {
     return local.hour < 12 ? day - 1 : day;
 }
 
-}  // namespace
+}  // namespace listing
+
+using namespace listing;
 
 std::string transitsCsv(const TransitListing& listing) {
     std::string out = "feature,utc,local,cm2_deg,jupiter_alt_deg,sun_alt_deg,observable\n";

@@ -11,6 +11,7 @@
 #include "screens/Grid.h"
 #include "screens/Help.h"
 #include "screens/Status.h"
+#include "screens/MoonPage.h"
 #include "screens/TransitPage.h"
 #include "shell/DataFile.h"
 #include "shell/Settings.h"
@@ -97,6 +98,14 @@ PassEnd dispatch(Program& program) {
     if (is("G", "g")) drawGrid(program);
     if (is("N", "n")) {
         showTransitPage(program);
+        drawView(program);
+    }
+    if (is("J", "j")) {
+        showMoonPage(program);
+        drawView(program);
+    }
+    if (is("S", "s")) {
+        program.moonMarks = !program.moonMarks;
         drawView(program);
     }
     struct Step {

@@ -16,6 +16,8 @@ struct Program {
     bool ended = false;  // set by exitProgram; the command loop returns when it is set
     // The observer's, from --site: the transit page adds altitudes.
     std::optional<Site> site = std::nullopt;
+    // S, or --shadows: the view draws the moons' shadows and the moons in transit.
+    bool moonMarks = false;
 };
 
 }  // namespace velorin

@@ -139,6 +139,25 @@ Vector earthAt(double tt_d) {
     return {pv[0][0], pv[0][1], pv[0][2]};
 }
 
+// The pole of Jupiter's rotation, IAU WGCCRE 2015 (Archinal et al. 2018): right ascension and
+// declination on the J2000 equator, radians, at TT days `d` from J2000.0.
+void poleAngles(double d, double& alpha0, double& delta0) {
+    const double T = d / 36525;
+    const double Ja = (99.360714 + 4850.4046 * T) / kDegPerRad;
+    const double Jb = (175.895369 + 1191.9605 * T) / kDegPerRad;
+    const double Jc = (300.323162 + 262.5475 * T) / kDegPerRad;
+    const double Jd = (114.012305 + 6070.2476 * T) / kDegPerRad;
+    const double Je = (49.511251 + 64.3000 * T) / kDegPerRad;
+    alpha0 =
+        (268.056595 - 0.006499 * T + 0.000117 * std::sin(Ja) + 0.000938 * std::sin(Jb) +
+         0.001432 * std::sin(Jc) + 0.000030 * std::sin(Jd) + 0.002150 * std::sin(Je)) /
+        kDegPerRad;
+    delta0 =
+        (64.495303 + 0.002413 * T + 0.000050 * std::cos(Ja) + 0.000404 * std::cos(Jb) +
+         0.000617 * std::cos(Jc) - 0.000013 * std::cos(Jd) + 0.000926 * std::cos(Je)) /
+        kDegPerRad;
+}
+
 // The sub-Earth longitudes at TT `tt_d`, with `jupiterAt(tt)` giving Jupiter's heliocentric
 // position near the instant the light left it.
 template <class JupiterAt>
@@ -159,21 +178,8 @@ CentralMeridians meridiansAt(double tt_d, const JupiterAt& jupiterAt) {
     }
 
     const double d = tt_d - lightTime_d;
-    const double T = d / 36525;
-    // The pole of Jupiter, IAU WGCCRE 2015 (Archinal et al. 2018), degrees.
-    const double Ja = (99.360714 + 4850.4046 * T) / kDegPerRad;
-    const double Jb = (175.895369 + 1191.9605 * T) / kDegPerRad;
-    const double Jc = (300.323162 + 262.5475 * T) / kDegPerRad;
-    const double Jd = (114.012305 + 6070.2476 * T) / kDegPerRad;
-    const double Je = (49.511251 + 64.3000 * T) / kDegPerRad;
-    const double alpha0 =
-        (268.056595 - 0.006499 * T + 0.000117 * std::sin(Ja) + 0.000938 * std::sin(Jb) +
-         0.001432 * std::sin(Jc) + 0.000030 * std::sin(Jd) + 0.002150 * std::sin(Je)) /
-        kDegPerRad;
-    const double delta0 =
-        (64.495303 + 0.002413 * T + 0.000050 * std::cos(Ja) + 0.000404 * std::cos(Jb) +
-         0.000617 * std::cos(Jc) - 0.000013 * std::cos(Jd) + 0.000926 * std::cos(Je)) /
-        kDegPerRad;
+    double alpha0 = 0, delta0 = 0;
+    poleAngles(d, alpha0, delta0);
 
     // The Earth's direction from Jupiter, measured along Jupiter's equator from its ascending
     // node on the J2000 equator, where the prime meridian's angle W starts.
@@ -219,6 +225,19 @@ constexpr double kNodeSpacing_d = 16;
 constexpr double kLongestSpan_d = 36525;
 
 }  // namespace
+
+double ttDaysFromJ2000(double utcPosixSeconds) { return ttDaysOf(utcPosixSeconds); }
+
+std::array<double, 3> jupiterHeliocentric_au(double tt_d) { return jupiterVsop87(tt_d); }
+
+std::array<double, 3> earthHeliocentric_au(double tt_d) { return earthAt(tt_d); }
+
+std::array<double, 3> jupiterNorthPole(double tt_d) {
+    double alpha0 = 0, delta0 = 0;
+    poleAngles(tt_d, alpha0, delta0);
+    return {std::cos(delta0) * std::cos(alpha0), std::cos(delta0) * std::sin(alpha0),
+            std::sin(delta0)};
+}
 
 CentralMeridians preciseCentralMeridians(double utcPosixSeconds) {
     return directMeridians(ttDaysOf(utcPosixSeconds));

@@ -27,6 +27,17 @@ CentralMeridians preciseCentralMeridians(double utcPosixSeconds);
 // the cost: Jupiter's position is worked out every 16 days across the span once, and
 // interpolated between. Instants outside the span are computed directly. Spans over a century,
 // or with ends that are not finite, hold nothing and compute every instant directly.
+// TT days from J2000.0 at a UTC instant, TDB taken as TT (under 2 ms apart).
+double ttDaysFromJ2000(double utcPosixSeconds);
+
+// Heliocentric positions on the J2000 equator, au, at TT days from J2000.0: Jupiter by the full
+// VSOP87 (about 40 microseconds), the Earth-Moon barycentre for the Earth by ERFA (cheap).
+std::array<double, 3> jupiterHeliocentric_au(double tt_d);
+std::array<double, 3> earthHeliocentric_au(double tt_d);
+
+// The unit vector of Jupiter's north pole of rotation on the J2000 equator (IAU).
+std::array<double, 3> jupiterNorthPole(double tt_d);
+
 class PreciseMeridianSpan {
 public:
     PreciseMeridianSpan(double fromUtcPosixSeconds, double toUtcPosixSeconds);

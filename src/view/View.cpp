@@ -23,6 +23,7 @@
 #include "screens/Status.h"
 #include "view/Disk.h"
 #include "view/FrameTexts.h"
+#include "view/MoonMarks.h"
 #include "view/Spots.h"
 
 namespace velorin {
@@ -183,6 +184,7 @@ void drawView(Program& program, ViewBackground background) {
     drawGreatRedSpot(program);
     drawWhiteSpots(program);
     drawImpactSites(program);
+    if (program.moonMarks) drawMoonMarks(program);
     drawFrameTexts(program);
     screen.setGraphicsMode(static_cast<int>(s.backPage), static_cast<int>(s.frontPage));
 }

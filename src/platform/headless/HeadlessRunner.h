@@ -31,6 +31,7 @@ struct HeadlessOptions {
     std::filesystem::path record;               // an animated GIF of the run when not empty
     int recordFps = kDefaultRecordFps;          // 1..kMaxRecordFps
     std::optional<Site> site;                   // the observer's, for the transit page
+    bool moonMarks = false;                     // --shadows: the view starts with them
 };
 
 struct HeadlessResult {

@@ -1,0 +1,37 @@
+#pragma once
+// Helpers of the transit list's formats (cli/TransitFormats.cpp) that other lists share: UTC
+// and local civil times, their texts, numbers to fixed decimals, padding by display width,
+// iCalendar texts and the night an instant belongs to.
+
+#include <string>
+#include <string_view>
+
+namespace velorin::listing {
+
+struct Civil {
+    long long year = 0;
+    int month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+struct LocalCivil {
+    Civil civil;
+    long offset_s = 0;  // east of UT
+};
+
+long long floorDiv(long long a, long long b);
+Civil civilOfDay(long long days);
+Civil utcCivil(long long posix);
+LocalCivil localCivil(long long posix);  // the host's time zone at the instant
+std::string dateText(const Civil& c);                    // "2026-03-18"
+std::string minuteText(const Civil& c);                  // "2026-03-18 12:21"
+std::string secondText(const Civil& c, char separator);  // "2026-03-18T12:21:05"
+std::string offsetText(long offset_s);                   // "+01:00"
+std::string icsTime(long long posix);                    // "20260318T122105Z"
+std::string fixed(double value, int decimals, bool wrap = false);
+std::size_t displayWidth(std::string_view utf8);
+std::string padRight(std::string text, std::size_t width);
+std::string padLeft(const std::string& text, std::size_t width);
+std::string icsEscaped(std::string_view text);
+long long nightOf(long long posix);  // days since 1970-01-01 of the evening
+
+}  // namespace velorin::listing

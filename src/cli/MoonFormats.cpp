@@ -1,0 +1,206 @@
+#include "cli/MoonFormats.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "cli/ListingText.h"
+#include "cli/TransitFormats.h"
+#include "observing/SiteText.h"
+
+namespace velorin {
+
+using namespace listing;
+
+namespace {
+
+constexpr long long kSingleHalfLength_s = 5 * 60;
+
+const char* const kWeekdayNames[] = {"Thursday", "Friday",  "Saturday", "Sunday",
+                                     "Monday",   "Tuesday", "Wednesday"};  // from 1970-01-01 on
+
+const char* phenomenonName(MoonEventKind kind) {
+    switch (kind) {
+        case MoonEventKind::TransitIngress:
+        case MoonEventKind::TransitEgress: return "transit";
+        case MoonEventKind::ShadowIngress:
+        case MoonEventKind::ShadowEgress: return "shadow transit";
+        case MoonEventKind::EclipseDisappearance:
+        case MoonEventKind::EclipseReappearance: return "eclipse";
+        case MoonEventKind::OccultationDisappearance:
+        case MoonEventKind::OccultationReappearance: return "occultation";
+    }
+    return "event";
+}
+
+bool isStart(MoonEventKind kind) { return static_cast<int>(kind) % 2 == 0; }
+
+std::string yesNo(bool value) { return value ? "yes" : "no"; }
+
+}  // namespace
+
+MoonListing moonListing(double from_s, double to_s, const MoonSelection& moons,
+                        const std::optional<Site>& site, const ObservingLimits& limits) {
+    MoonListing listing{{}, from_s, to_s, site, limits};
+    for (const MoonEvent& event : moonEvents(from_s, to_s, moons)) {
+        MoonContact contact{event, std::nullopt};
+        if (site) contact.altitudes = siteAltitudes(event.utcPosixSeconds, *site);
+        listing.contacts.push_back(contact);
+    }
+    return listing;
+}
+
+bool isObservable(const MoonContact& contact, const MoonListing& listing) {
+    return contact.event.seen && contact.altitudes &&
+           isObservable(*contact.altitudes, listing.limits);
+}
+
+std::string moonsCsv(const MoonListing& listing) {
+    std::string out = "moon,event,utc,local,jupiter_alt_deg,sun_alt_deg,observable,seen\n";
+    for (const MoonContact& c : listing.contacts) {
+        const long long posix = std::llround(c.event.utcPosixSeconds);
+        const LocalCivil local = localCivil(posix);
+        out += std::string(moonNumeral(c.event.moon)) + ',' + moonEventCode(c.event.kind);
+        out += ',' + secondText(utcCivil(posix), 'T') + 'Z';
+        out += ',' + secondText(local.civil, 'T') + offsetText(local.offset_s);
+        if (c.altitudes) {
+            out += ',' + fixed(c.altitudes->jupiter_deg, 1) + ',' + fixed(c.altitudes->sun_deg, 1) +
+                   ',' + yesNo(isObservable(c, listing));
+        } else {
+            out += ",,,";
+        }
+        out += ',' + yesNo(c.event.seen) + '\n';
+    }
+    return out;
+}
+
+std::string moonsText(const MoonListing& listing) {
+    const long long fromMinute = floorDiv(std::llround(std::floor(listing.from_s)), 60) * 60;
+    const long long toMinute = floorDiv(std::llround(std::floor(listing.to_s)), 60) * 60;
+    std::string out = "Galilean moons, " + minuteText(utcCivil(fromMinute)) + " to " +
+                      minuteText(utcCivil(toMinute)) + " UT\n";
+    if (listing.site) {
+        out += "Site " + siteText(*listing.site) + "; observable: seen, Jupiter at least " +
+               fixed(listing.limits.minJupiterAltitude_deg, 1) + "\xC2\xB0 high, the Sun at most " +
+               fixed(listing.limits.maxSunAltitude_deg, 1) + "\xC2\xB0\n";
+    } else {
+        out += "No site: --site LAT,LON[,HEIGHT_M] adds the altitudes of Jupiter and the Sun\n";
+    }
+    out += "Local times of this computer's time zone; a night runs from local noon to noon\n";
+    out += "Tr transit, Sh shadow transit (I ingress, E egress), Ec eclipse, Oc occultation\n"
+           "(D disappearance, R reappearance); Seen no: hidden behind the disk or in the shadow\n";
+    if (listing.contacts.empty()) return out + "\nNo events.\n";
+
+    const bool withSite = listing.site.has_value();
+    std::string columns = "  Moon  Event  " + padRight("UT", 16) + "  " + padRight("Local", 23);
+    if (withSite) columns += "  Jupiter    Sun";
+    columns += "  Seen";
+    if (withSite) columns += "  Observable";
+    columns += '\n';
+
+    long long night = 0;
+    bool first = true;
+    for (const MoonContact& c : listing.contacts) {
+        const long long minute = floorDiv(std::llround(c.event.utcPosixSeconds) + 30, 60) * 60;
+        const long long thisNight = nightOf(minute);
+        if (first || thisNight != night) {
+            night = thisNight;
+            const long long weekday = ((night % 7) + 7) % 7;
+            out += "\nNight of " + std::string(kWeekdayNames[weekday]) + ' ' +
+                   dateText(civilOfDay(night)) + '\n' + columns;
+            first = false;
+        }
+        const LocalCivil local = localCivil(minute);
+        std::string row = "  " + padRight(moonNumeral(c.event.moon), 4) + "  " +
+                          padRight(moonEventCode(c.event.kind), 5) + "  " +
+                          minuteText(utcCivil(minute)) + "  " + minuteText(local.civil) + ' ' +
+                          padRight(offsetText(local.offset_s), 6);
+        if (c.altitudes) {
+            row += "  " + padLeft(fixed(c.altitudes->jupiter_deg, 1), 7) + "  " +
+                   padLeft(fixed(c.altitudes->sun_deg, 1), 5);
+        }
+        row += "  " + padRight(yesNo(c.event.seen), 4);
+        if (c.altitudes) row += "  " + yesNo(isObservable(c, listing));
+        while (!row.empty() && row.back() == ' ') row.pop_back();
+        out += row + '\n';
+    }
+    return out;
+}
+
+std::string moonsIcs(const MoonListing& listing, double stamp_s) {
+    std::string out;
+    const auto add = [&out](std::string_view line) { out += foldedIcsLine(line); };
+    add("BEGIN:VCALENDAR");
+    add("VERSION:2.0");
+    add("PRODID:-//VELORIN//velorin moons " VELORIN_VERSION "//EN");
+    add("CALSCALE:GREGORIAN");
+    add("METHOD:PUBLISH");
+    const std::string stamp = icsTime(std::llround(std::floor(stamp_s)));
+    const auto counts = [&](const MoonContact& c) {
+        return c.event.seen && (!listing.site || isObservable(c, listing));
+    };
+    const auto contactText = [&](const MoonContact& c) {
+        const Civil ut = utcCivil(std::llround(c.event.utcPosixSeconds));
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d:%02d:%02d", ut.hour, ut.minute, ut.second);
+        std::string text = std::string(moonEventCode(c.event.kind)) + " at " + time + " UT";
+        if (c.altitudes) {
+            text += " (Jupiter " + fixed(c.altitudes->jupiter_deg, 1) + "\xC2\xB0 high, the Sun at " +
+                    fixed(c.altitudes->sun_deg, 1) + "\xC2\xB0)";
+        }
+        return text;
+    };
+    const auto event = [&](const MoonContact& start, const MoonContact* end) {
+        const long long from = std::llround(start.event.utcPosixSeconds);
+        const long long to = end ? std::llround(end->event.utcPosixSeconds) : from;
+        const std::string moon = moonName(start.event.moon);
+        std::string summary = moon + " " + phenomenonName(start.event.kind);
+        if (!end) summary += std::string(" ") + moonEventCode(start.event.kind);
+        std::string description = contactText(start);
+        if (end) description += ", " + contactText(*end);
+        add("BEGIN:VEVENT");
+        add("UID:" + icsTime(from) + "-" + moonEventCode(start.event.kind) + "-" +
+            moonNumeral(start.event.moon) + "@moons.velorin");
+        add("DTSTAMP:" + stamp);
+        add("DTSTART:" + icsTime(end ? from : from - kSingleHalfLength_s));
+        add("DTEND:" + icsTime(end ? std::max(to, from + 1) : from + kSingleHalfLength_s));
+        add("SUMMARY:" + icsEscaped(summary));
+        add("DESCRIPTION:" + icsEscaped(description + "."));
+        if (listing.site) {
+            add("GEO:" + fixed(listing.site->latitude_deg, 6) + ";" +
+                fixed(listing.site->longitude_deg > 180 ? listing.site->longitude_deg - 360
+                                                        : listing.site->longitude_deg,
+                      6));
+        }
+        add("TRANSP:TRANSPARENT");
+        add("END:VEVENT");
+    };
+    const std::vector<MoonContact>& contacts = listing.contacts;
+    std::vector<bool> used(contacts.size(), false);
+    for (std::size_t i = 0; i < contacts.size(); ++i) {
+        if (used[i]) continue;
+        const MoonContact& c = contacts[i];
+        // The partner: the next contact of the same moon and phenomenon, when it ends it.
+        const MoonContact* partner = nullptr;
+        if (isStart(c.event.kind)) {
+            for (std::size_t j = i + 1; j < contacts.size(); ++j) {
+                const MoonEvent& e = contacts[j].event;
+                if (e.moon != c.event.moon || static_cast<int>(e.kind) / 2 != static_cast<int>(c.event.kind) / 2)
+                    continue;
+                if (!isStart(e.kind) && c.event.seen && e.seen) {
+                    partner = &contacts[j];
+                    used[j] = true;
+                }
+                break;
+            }
+        }
+        if (partner) {
+            if (counts(c) || counts(*partner)) event(c, partner);
+        } else if (counts(c)) {
+            event(c, nullptr);
+        }
+    }
+    add("END:VCALENDAR");
+    return out;
+}
+
+}  // namespace velorin

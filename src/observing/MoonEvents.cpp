@@ -1,0 +1,394 @@
+// The search works in TT days from J2000.0. Seen from the Earth (and, for shadows and eclipses,
+// from the Sun), each moon crosses the line of sight to Jupiter twice an orbit, in front of the
+// planet and behind it; the sky-plane offset across the line of sight and the pole changes sign
+// at those conjunctions like the sine of the orbital angle, so samples a sixth of an orbit
+// apart bracket every one. A conjunction whose sky-plane distance from the centre is under the
+// limb's is refined into its two contacts by regula falsi (the Illinois variant) on the
+// distance, in coordinates stretched along the pole that make the spheroid a sphere; a transit
+// whose contact falls on the dark side of the terminator, or a shadow's on the far hemisphere,
+// is then moved to where the centre meets the lit or visible part. About 30 evaluations of the
+// geometry per conjunction.
+
+#include "observing/MoonEvents.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+#include <erfa.h>
+
+#include "time/PreciseMeridian.h"
+
+namespace velorin {
+
+namespace {
+
+constexpr double kKmPerAu = 149597870.7;
+constexpr double kLightDaysPerKm = 1 / (299792.458 * 86400);
+constexpr double kSecondsPerDay = 86400;
+constexpr double kJ2000PosixDays = 2451545.0 - 2440587.5;
+constexpr double kSunRadius_km = 695700;
+constexpr double kStretch = kJupiterEquatorialRadius_km / kJupiterPolarRadius_km;
+constexpr double kRadToDeg = 180 / std::numbers::pi;
+constexpr double kPeriods_d[kMoonCount] = {1.769, 3.551, 7.155, 16.689};
+constexpr double kTolerance_d = 0.005 / kSecondsPerDay;
+constexpr double kLongestSpan_d = 36600;
+constexpr double kNodeSpacing_d = 8;
+constexpr double kEarthNodeSpacing_d = 2;
+constexpr double kBracket_d = 20 / kSecondsPerDay;
+
+Vector3 operator+(const Vector3& a, const Vector3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+Vector3 operator-(const Vector3& a, const Vector3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Vector3 operator*(double s, const Vector3& a) { return {s * a[0], s * a[1], s * a[2]}; }
+double dot(const Vector3& a, const Vector3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double norm(const Vector3& a) { return std::sqrt(dot(a, a)); }
+Vector3 unit(const Vector3& a) { return (1 / norm(a)) * a; }
+Vector3 cross(const Vector3& a, const Vector3& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+// Positions at nodes across a span, interpolated between them (cubic Lagrange).
+class Track {
+public:
+    template <class PositionAt>
+    Track(double from_tt, double to_tt, double spacing_d, const PositionAt& positionAt)
+        : spacing_(spacing_d) {
+        first_ = std::floor((from_tt - 1) / spacing_) * spacing_ - spacing_;
+        const int count = static_cast<int>(std::ceil((to_tt + 1 - first_) / spacing_)) + 3;
+        nodes_.reserve(count);
+        for (int i = 0; i < count; ++i) nodes_.push_back(positionAt(first_ + i * spacing_));
+    }
+
+    Vector3 at(double tt) const {
+        const double offset = (tt - first_) / spacing_;
+        const double whole = std::clamp(std::floor(offset), 1.0, double(nodes_.size()) - 3);
+        const auto i = static_cast<std::size_t>(whole);
+        const double u = offset - whole;
+        const double w[4] = {-u * (u - 1) * (u - 2) / 6, (u + 1) * (u - 1) * (u - 2) / 2,
+                             -(u + 1) * u * (u - 2) / 2, (u + 1) * u * (u - 1) / 6};
+        Vector3 p{0, 0, 0};
+        for (int n = 0; n < 4; ++n) p = p + w[n] * nodes_[i - 1 + n];
+        return p;
+    }
+
+private:
+    double first_ = 0, spacing_ = 1;
+    std::vector<Vector3> nodes_;
+};
+
+// The Earth's heliocentric position in km by ERFA's full model (eraEpv00): the Earth-Moon
+// barycentre in its place would turn the line of sight by up to 1.5", and a contact of Callisto
+// with it by 1.7 s.
+Vector3 earthAt(double tt) {
+    double heliocentric[2][3], barycentric[2][3];
+    eraEpv00(2451545.0, tt, heliocentric, barycentric);
+    return kKmPerAu * Vector3{heliocentric[0][0], heliocentric[0][1], heliocentric[0][2]};
+}
+
+// Jupiter's heliocentric position in km from VSOP87 every 8 days (metres off between them), the
+// Earth's every other day (kilometres), and Jupiter's pole, which turns by a few thousandths
+// of a degree a century and is taken once.
+class Ephemeris {
+public:
+    Ephemeris(double from_tt, double to_tt)
+        : jupiter_(from_tt, to_tt, kNodeSpacing_d,
+                   [](double t) { return kKmPerAu * jupiterHeliocentric_au(t); }),
+          earth_(from_tt, to_tt, kEarthNodeSpacing_d, earthAt),
+          pole_(jupiterNorthPole((from_tt + to_tt) / 2)) {}
+
+    Vector3 at(double tt) const { return jupiter_.at(tt); }
+    Vector3 earth(double tt) const { return earth_.at(tt); }
+    const Vector3& pole() const { return pole_; }
+
+private:
+    Track jupiter_, earth_;
+    Vector3 pole_;
+};
+
+// A moon against Jupiter along a line of sight, from the Earth or from the Sun.
+struct Aspect {
+    double x = 0;       // sky-plane offset across the line of sight and the pole, equatorial radii
+    double rho = 0;     // sky-plane distance from the centre, in radii of the stretched sphere
+    double along = 0;   // km beyond Jupiter's centre along the line of sight (behind: positive)
+    double margin = 0;  // the other light at the surface point under the moon: positive lit
+                        // (seen from the Earth) or visible from the Earth (seen from the Sun)
+    Vector3 surface{};  // that point, km from Jupiter's centre (on the limb when rho >= 1)
+    Vector3 offset{};   // the moon, km from Jupiter's centre
+};
+
+class Scene {
+public:
+    explicit Scene(const Ephemeris& jupiter) : jupiter_(jupiter) {}
+
+    // Seen from the Earth at TT `tt`: the moon and Jupiter each where its light left it;
+    // `margin` tells whether the Sun lights the point of the disk behind the moon.
+    Aspect fromEarth(int moon, double tt) const {
+        const Vector3 earth = jupiter_.earth(tt);
+        const double jupiterTime = tt - lightTime(earth, tt);
+        const Vector3 jupiter = jupiter_.at(jupiterTime);
+        // The moon's light time differs from Jupiter's by seconds, over which its distance
+        // changes by under 100 km: one step finds it within a millisecond.
+        const Vector3 jovicentric = moonJovicentric_km(moon, jupiterTime);
+        const double moonTime = tt - norm(jupiter + jovicentric - earth) * kLightDaysPerKm;
+        const Vector3 atMoon =
+            jupiter_.at(moonTime) + movedOn(moon, jovicentric, moonTime - jupiterTime);
+        return aspect(atMoon - jupiter, unit(atMoon - earth), unit(-1 * jupiter));
+    }
+
+    // Seen from the Sun: for a moon on the Sun's side, where the sunlight that reaches Jupiter
+    // as the Earth sees it passed the moon, and whether the Earth sees that point of the disk;
+    // for a moon beyond, the moon as the Earth sees it against Jupiter where that sunlight
+    // passed the planet.
+    Aspect fromSun(int moon, double tt) const {
+        const Vector3 earth = jupiter_.earth(tt);
+        const double jupiterTime = tt - lightTime(earth, tt);
+        const Vector3 jupiter = jupiter_.at(jupiterTime);
+        const Vector3 toSun = unit(-1 * jupiter);
+        const Vector3 toEarth = unit(earth - jupiter);
+        // As for the light time, one step finds each delay within a millisecond.
+        const Vector3 first = moonJovicentric_km(moon, jupiterTime);
+        const double along = -dot(first, toSun);
+        if (along <= 0) {
+            const double delay = -along * kLightDaysPerKm;
+            const Vector3 atMoon = jupiter_.at(jupiterTime - delay) + movedOn(moon, first, -delay);
+            return aspect(atMoon - jupiter, unit(atMoon), toEarth);
+        }
+        const double moonTime = tt - norm(jupiter + first - earth) * kLightDaysPerKm;
+        const Vector3 atMoon =
+            jupiter_.at(moonTime) + movedOn(moon, first, moonTime - jupiterTime);
+        const double delay = along * kLightDaysPerKm;
+        const Vector3 passed = jupiter_.at(moonTime - delay);
+        return aspect(atMoon - passed, unit(atMoon), toEarth);
+    }
+
+    const Vector3& pole() const { return jupiter_.pole(); }
+
+private:
+    // The moon `dt_d` on from `jovicentric`, for the seconds of a light time, as if its orbit
+    // were a circle on Jupiter's equator: the eccentricities and inclinations of some
+    // thousandths leave under a kilometre, 0.05 s of a contact.
+    Vector3 movedOn(int moon, const Vector3& jovicentric, double dt_d) const {
+        return jovicentric + (moonMeanMotion(moon) * dt_d) * cross(jupiter_.pole(), jovicentric);
+    }
+
+    double lightTime(const Vector3& earth, double tt) const {
+        double lightTime_d = norm(jupiter_.at(tt) - earth) * kLightDaysPerKm;
+        for (int pass = 0; pass < 2; ++pass)
+            lightTime_d = norm(jupiter_.at(tt - lightTime_d) - earth) * kLightDaysPerKm;
+        return lightTime_d;
+    }
+
+    // The moon at `offset` from Jupiter's centre on a line of sight with direction `sight`;
+    // `light` is the direction from Jupiter of the other light for the margin.
+    Aspect aspect(const Vector3& offset, const Vector3& sight, const Vector3& light) const {
+        const Vector3& p = jupiter_.pole();
+        const auto stretched = [&p](const Vector3& v, double factor) {
+            return v + ((factor - 1) * dot(v, p)) * p;
+        };
+        const double a = kJupiterEquatorialRadius_km;
+        const Vector3 w = unit(stretched(sight, kStretch));
+        const Vector3 d = stretched(offset, kStretch);
+        Aspect result;
+        result.offset = offset;
+        result.along = dot(d, w);
+        const Vector3 perp = d - result.along * w;
+        const double perp2 = dot(perp, perp);
+        result.rho = std::sqrt(perp2) / a;
+        result.x = dot(perp, unit(cross(p, w))) / a;
+        const Vector3 onSphere = perp - std::sqrt(std::max(0.0, a * a - perp2)) * w;
+        result.surface = stretched(onSphere, 1 / kStretch);
+        result.margin = dot(unit(stretched(result.surface, kStretch * kStretch)), light);
+        return result;
+    }
+
+    const Ephemeris& jupiter_;
+};
+
+// A root of f in [lo, hi], where f changes sign, to kTolerance_d.
+template <class F>
+std::optional<double> rootBetween(const F& f, double lo, double hi) {
+    double flo = f(lo), fhi = f(hi);
+    if (!(std::isfinite(flo) && std::isfinite(fhi)) || (flo > 0) == (fhi > 0)) return std::nullopt;
+    int side = 0;
+    for (int step = 0; step < 100; ++step) {
+        const double t = (lo * fhi - hi * flo) / (fhi - flo);
+        const double ft = f(t);
+        if (!std::isfinite(ft)) return std::nullopt;
+        if ((ft > 0) == (fhi > 0)) {
+            hi = t;
+            fhi = ft;
+            if (side == 1) flo /= 2;
+            side = 1;
+        } else {
+            lo = t;
+            flo = ft;
+            if (side == -1) fhi /= 2;
+            side = -1;
+        }
+        if (hi - lo < kTolerance_d || ft == 0) return t;
+    }
+    return (lo + hi) / 2;
+}
+
+double utcOfTt(double tt) {
+    const double ttPosix = (tt + kJ2000PosixDays) * kSecondsPerDay;
+    double utc = ttPosix - 69.184;
+    for (int pass = 0; pass < 3; ++pass) utc = ttPosix - ttMinusUtc_s(utc);
+    return utc;
+}
+
+struct Found {
+    MoonEventKind kind;
+    double tt;
+    bool seen;
+};
+
+// The contacts of one moon's conjunctions seen from the Earth (`fromSun` false) or the Sun.
+void conjunctionContacts(const Scene& scene, int moon, bool fromSun, double from_tt,
+                         double to_tt, std::vector<Found>& found) {
+    const auto at = [&](double t) {
+        return fromSun ? scene.fromSun(moon, t) : scene.fromEarth(moon, t);
+    };
+    const double step = kPeriods_d[moon] / 6;
+    double t0 = from_tt - step;
+    Aspect a0 = at(t0);
+    while (t0 < to_tt + step) {
+        const double t1 = t0 + step;
+        const Aspect a1 = at(t1);
+        if ((a0.x > 0) != (a1.x > 0)) {
+            const std::optional<double> conjunction =
+                rootBetween([&](double t) { return at(t).x; }, t0, t1);
+            const Aspect centre = conjunction ? at(*conjunction) : Aspect{};
+            if (conjunction && centre.rho < 1) {
+                const auto outside = [&](double t) { return at(t).rho - 1; };
+                // The contacts lie about half a chord from the conjunction, the moon crossing
+                // the sky at the rate of x there: a narrow bracket around each guess, or the
+                // whole way to the samples when the guess does not hold.
+                const double probe = step / 256;
+                const double rate = std::abs(at(*conjunction + probe).x - centre.x) / probe;
+                const double halfChord = std::sqrt(1 - centre.rho * centre.rho) / rate;
+                const double width = halfChord / 16 + kBracket_d;
+                const auto contact = [&](double guess, double lo, double hi) {
+                    const double from = std::max(lo, guess - width), to = std::min(hi, guess + width);
+                    if (const std::optional<double> near = rootBetween(outside, from, to)) return near;
+                    return rootBetween(outside, lo, hi);
+                };
+                const std::optional<double> in =
+                    contact(*conjunction - halfChord, *conjunction - step, *conjunction);
+                const std::optional<double> out =
+                    contact(*conjunction + halfChord, *conjunction, *conjunction + step);
+                if (in && out) {
+                    const bool behind = centre.along > 0;
+                    if (behind) {
+                        // An eclipse's contacts are hidden while the moon is behind the disk,
+                        // an occultation's while it is in the shadow.
+                        const auto hidden = [&](double t) {
+                            const Aspect other =
+                                fromSun ? scene.fromEarth(moon, t) : scene.fromSun(moon, t);
+                            return other.along > 0 && other.rho < 1;
+                        };
+                        if (fromSun) {
+                            found.push_back({MoonEventKind::EclipseDisappearance, *in, !hidden(*in)});
+                            found.push_back({MoonEventKind::EclipseReappearance, *out, !hidden(*out)});
+                        } else {
+                            found.push_back({MoonEventKind::OccultationDisappearance, *in, !hidden(*in)});
+                            found.push_back({MoonEventKind::OccultationReappearance, *out, !hidden(*out)});
+                        }
+                    } else if (centre.margin > 0) {
+                        // The part of the disk that counts is the lit one (a moon) or the one
+                        // the Earth sees (a shadow): a contact beyond its edge moves to it.
+                        const auto margin = [&](double t) { return at(t).margin; };
+                        double ingress = *in, egress = *out;
+                        if (at(ingress).margin <= 0)
+                            ingress = rootBetween(margin, ingress, *conjunction).value_or(ingress);
+                        if (at(egress).margin <= 0)
+                            egress = rootBetween(margin, *conjunction, egress).value_or(egress);
+                        found.push_back({fromSun ? MoonEventKind::ShadowIngress
+                                                 : MoonEventKind::TransitIngress,
+                                         ingress, true});
+                        found.push_back({fromSun ? MoonEventKind::ShadowEgress
+                                                 : MoonEventKind::TransitEgress,
+                                         egress, true});
+                    }
+                }
+            }
+        }
+        t0 = t1;
+        a0 = a1;
+    }
+}
+
+}  // namespace
+
+const char* moonEventCode(MoonEventKind kind) {
+    switch (kind) {
+        case MoonEventKind::TransitIngress: return "Tr.I";
+        case MoonEventKind::TransitEgress: return "Tr.E";
+        case MoonEventKind::ShadowIngress: return "Sh.I";
+        case MoonEventKind::ShadowEgress: return "Sh.E";
+        case MoonEventKind::EclipseDisappearance: return "Ec.D";
+        case MoonEventKind::EclipseReappearance: return "Ec.R";
+        case MoonEventKind::OccultationDisappearance: return "Oc.D";
+        case MoonEventKind::OccultationReappearance: return "Oc.R";
+    }
+    return "?";
+}
+
+std::vector<MoonEvent> moonEvents(double from_s, double to_s, const MoonSelection& moons) {
+    std::vector<MoonEvent> events;
+    const double from_tt = ttDaysFromJ2000(from_s), to_tt = ttDaysFromJ2000(to_s);
+    if (!(std::isfinite(from_tt) && std::isfinite(to_tt) && from_tt < to_tt &&
+          to_tt - from_tt <= kLongestSpan_d)) {
+        return events;
+    }
+    const Ephemeris jupiter(from_tt - 20, to_tt + 20);
+    const Scene scene(jupiter);
+    for (int moon = 0; moon < kMoonCount; ++moon) {
+        if (!moons[moon]) continue;
+        std::vector<Found> found;
+        conjunctionContacts(scene, moon, false, from_tt, to_tt, found);
+        conjunctionContacts(scene, moon, true, from_tt, to_tt, found);
+        for (const Found& f : found) {
+            const double utc = utcOfTt(f.tt);
+            if (utc >= from_s && utc < to_s) events.push_back({moon, f.kind, utc, f.seen});
+        }
+    }
+    std::sort(events.begin(), events.end(), [](const MoonEvent& a, const MoonEvent& b) {
+        if (a.utcPosixSeconds != b.utcPosixSeconds) return a.utcPosixSeconds < b.utcPosixSeconds;
+        return a.moon != b.moon ? a.moon < b.moon : a.kind < b.kind;
+    });
+    return events;
+}
+
+std::vector<DiskMark> moonDiskMarks(double utcPosixSeconds) {
+    std::vector<DiskMark> marks;
+    const double tt = ttDaysFromJ2000(utcPosixSeconds);
+    if (!std::isfinite(tt)) return marks;
+    const Ephemeris jupiter(tt - 1, tt + 1);
+    const Scene scene(jupiter);
+    const Vector3& p = jupiter.pole();
+    const Vector3 toEarth = jupiter.earth(tt) - jupiter.at(tt);
+    const Vector3 subEarth = unit(toEarth - dot(toEarth, p) * p);
+    const Vector3 ahead = cross(p, subEarth);
+    const auto place = [&](int moon, bool shadow, const Aspect& a, double radius) {
+        const Vector3& q = a.surface;
+        marks.push_back({moon, shadow, std::asin(dot(unit(q), p)) * kRadToDeg,
+                         -std::atan2(dot(q, ahead), dot(q, subEarth)) * kRadToDeg, radius});
+    };
+    for (int moon = 0; moon < kMoonCount; ++moon) {
+        const Aspect shadow = scene.fromSun(moon, tt);
+        if (shadow.along < 0 && shadow.rho < 1 && shadow.margin > 0) {
+            // The umbra narrows by the Sun's angular radius over the way to the surface.
+            const double sunAngle = kSunRadius_km / norm(jupiter.at(tt));
+            const double umbra =
+                moonRadius_km(moon) - norm(shadow.surface - shadow.offset) * sunAngle;
+            if (umbra > 0) place(moon, true, shadow, umbra);
+        }
+        const Aspect seen = scene.fromEarth(moon, tt);
+        if (seen.along < 0 && seen.rho < 1) place(moon, false, seen, moonRadius_km(moon));
+    }
+    return marks;
+}
+
+}  // namespace velorin
