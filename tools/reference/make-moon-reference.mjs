@@ -16,7 +16,7 @@
 // it passed the moon; states sampled every 30 s and each change found by bisection, so the
 // search is unlike the program's. Times are UTC with the program's TT - UTC (leap seconds from
 // 1972, Delta T before). Run from this folder: `npm ci && node make-moon-reference.mjs`
-// (needs `apt-get install swetest swe-sat-data`).
+// (`tools/install-deps --reference` installs what it needs).
 
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
