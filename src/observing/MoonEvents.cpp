@@ -34,9 +34,11 @@ constexpr double kRadToDeg = 180 / std::numbers::pi;
 constexpr double kPeriods_d[kMoonCount] = {1.769, 3.551, 7.155, 16.689};
 constexpr double kTolerance_d = 0.005 / kSecondsPerDay;
 constexpr double kLongestSpan_d = 36600;
-constexpr double kNodeSpacing_d = 8;
-constexpr double kEarthNodeSpacing_d = 2;
+constexpr double kNodeSpacing_d = 16;
+constexpr double kEarthNodeSpacing_d = 4;
 constexpr double kBracket_d = 20 / kSecondsPerDay;
+// The conjunction only splits the two contacts apart and tells the chord.
+constexpr double kConjunctionTolerance_d = 60 / kSecondsPerDay;
 
 Vector3 operator+(const Vector3& a, const Vector3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
 Vector3 operator-(const Vector3& a, const Vector3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
@@ -205,12 +207,15 @@ private:
     const Ephemeris& jupiter_;
 };
 
-// A root of f in [lo, hi], where f changes sign, to kTolerance_d.
+// A root of f in [lo, hi], where f changes sign from `flo` to `fhi`, to `tolerance_d`: done
+// when the bracket is that narrow or two estimates in a row are that close, which the
+// superlinear convergence makes a safe measure.
 template <class F>
-std::optional<double> rootBetween(const F& f, double lo, double hi) {
-    double flo = f(lo), fhi = f(hi);
+std::optional<double> rootBetween(const F& f, double lo, double hi, double flo, double fhi,
+                                  double tolerance_d = kTolerance_d) {
     if (!(std::isfinite(flo) && std::isfinite(fhi)) || (flo > 0) == (fhi > 0)) return std::nullopt;
     int side = 0;
+    double last = std::nan("");
     for (int step = 0; step < 100; ++step) {
         const double t = (lo * fhi - hi * flo) / (fhi - flo);
         const double ft = f(t);
@@ -226,9 +231,15 @@ std::optional<double> rootBetween(const F& f, double lo, double hi) {
             if (side == -1) fhi /= 2;
             side = -1;
         }
-        if (hi - lo < kTolerance_d || ft == 0) return t;
+        if (hi - lo < tolerance_d || ft == 0 || std::abs(t - last) < tolerance_d) return t;
+        last = t;
     }
     return (lo + hi) / 2;
+}
+
+template <class F>
+std::optional<double> rootBetween(const F& f, double lo, double hi) {
+    return rootBetween(f, lo, hi, f(lo), f(hi));
 }
 
 double utcOfTt(double tt) {
@@ -258,7 +269,8 @@ void conjunctionContacts(const Scene& scene, int moon, bool fromSun, double from
         const Aspect a1 = at(t1);
         if ((a0.x > 0) != (a1.x > 0)) {
             const std::optional<double> conjunction =
-                rootBetween([&](double t) { return at(t).x; }, t0, t1);
+                rootBetween([&](double t) { return at(t).x; }, t0, t1, a0.x, a1.x,
+                            kConjunctionTolerance_d);
             const Aspect centre = conjunction ? at(*conjunction) : Aspect{};
             if (conjunction && centre.rho < 1) {
                 const auto outside = [&](double t) { return at(t).rho - 1; };
