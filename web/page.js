@@ -38,6 +38,11 @@ const velorinHost = {
     return query.get('clock') || '';
   },
 
+  // ?shadows: the view starts with the moons' shadows on it, as --shadows does.
+  shadows() {
+    return query.has('shadows') ? 1 : 0;
+  },
+
   siteText() {
     const site = savedSite();
     return site ? site.latitude.toFixed(6) + ',' + site.longitude.toFixed(6) : '';

@@ -166,6 +166,31 @@ public:
 
     const Vector3& pole() const { return jupiter_.pole(); }
 
+    // The moon where the Earth sees it at TT `tt`, heliocentric km when its light left, and
+    // the Earth then.
+    struct Seen {
+        Vector3 moon, earth;
+        double time;  // TT when the light left the moon
+    };
+    Seen seenFromEarth(int moon, double tt) const {
+        const Vector3 earth = jupiter_.earth(tt);
+        const double jupiterTime = tt - lightTime(earth, tt);
+        const Vector3 jovicentric = moonJovicentric_km(moon, jupiterTime);
+        const double moonTime =
+            tt - norm(jupiter_.at(jupiterTime) + jovicentric - earth) * kLightDaysPerKm;
+        return {jupiter_.at(moonTime) + movedOn(moon, jovicentric, moonTime - jupiterTime), earth,
+                moonTime};
+    }
+
+    // Moon `other` where it was when the sunlight passed it that reaches `at` (heliocentric km,
+    // the target moon's place at TT `tt`); an `other` beyond `at` is taken where it was then.
+    Vector3 passedBy(int other, const Vector3& at, double tt) const {
+        const Vector3 jovicentric = moonJovicentric_km(other, tt);
+        const Vector3 there = jupiter_.at(tt) + jovicentric;
+        const double delay = std::max(0.0, (norm(at) - norm(there)) * kLightDaysPerKm);
+        return jupiter_.at(tt - delay) + movedOn(other, jovicentric, -delay);
+    }
+
 private:
     // The moon `dt_d` on from `jovicentric`, for the seconds of a light time, as if its orbit
     // were a circle on Jupiter's equator: the eccentricities and inclinations of some
@@ -401,6 +426,180 @@ std::vector<DiskMark> moonDiskMarks(double utcPosixSeconds) {
         if (seen.along < 0 && seen.rho < 1) place(moon, false, seen, moonRadius_km(moon));
     }
     return marks;
+}
+
+namespace {
+
+// The area common to two discs of radii r1 and r2 whose centres are d apart.
+double overlapArea(double r1, double r2, double d) {
+    if (d >= r1 + r2) return 0;
+    if (d <= std::abs(r1 - r2)) return std::numbers::pi * std::min(r1, r2) * std::min(r1, r2);
+    const double a1 = std::acos(std::clamp((d * d + r1 * r1 - r2 * r2) / (2 * d * r1), -1.0, 1.0));
+    const double a2 = std::acos(std::clamp((d * d + r2 * r2 - r1 * r1) / (2 * d * r2), -1.0, 1.0));
+    const double k = (-d + r1 + r2) * (d + r1 - r2) * (d - r1 + r2) * (d + r1 + r2);
+    return r1 * r1 * a1 + r2 * r2 * a2 - 0.5 * std::sqrt(std::max(0.0, k));
+}
+
+// Two moons against each other, seen from the Earth (an occultation) or the Sun (an eclipse).
+struct PairAspect {
+    double x = 0;       // their offset across the line of sight and the pole, km at the back one
+    double margin = 0;  // km apart beyond touching (negative: an event is under way)
+    int front = 0, back = 0;
+    double lightLost = 0;  // of the back moon, when asked for
+};
+
+constexpr double kAngleSamples = 20;  // across the eclipsed moon's disk, each way
+
+PairAspect pairAspect(const Scene& scene, int a, int b, bool eclipse, double tt,
+                      bool withLight) {
+    const Scene::Seen sa = scene.seenFromEarth(a, tt), sb = scene.seenFromEarth(b, tt);
+    PairAspect result;
+    const Vector3& p = scene.pole();
+    if (!eclipse) {
+        const Vector3 ua = sa.moon - sa.earth, ub = sb.moon - sb.earth;
+        const bool aFront = norm(ua) < norm(ub);
+        result.front = aFront ? a : b;
+        result.back = aFront ? b : a;
+        const Vector3& back = aFront ? ub : ua;
+        const Vector3& front = aFront ? ua : ub;
+        const double backDistance = norm(back);
+        const Vector3 wb = unit(back), wf = unit(front);
+        const double angle = 2 * std::asin(std::min(1.0, norm(wb - wf) / 2));
+        const double frontRadius = moonRadius_km(result.front) / norm(front);
+        const double backRadius = moonRadius_km(result.back) / backDistance;
+        result.x = dot(wb - wf, unit(cross(p, wb))) * backDistance;
+        result.margin = (angle - frontRadius - backRadius) * backDistance;
+        if (withLight) {
+            result.lightLost = overlapArea(frontRadius, backRadius, angle) /
+                               (std::numbers::pi * backRadius * backRadius);
+        }
+        return result;
+    }
+    const bool aFront = norm(sa.moon) < norm(sb.moon);
+    result.front = aFront ? a : b;
+    result.back = aFront ? b : a;
+    const Scene::Seen& target = aFront ? sb : sa;
+    const Vector3 caster = scene.passedBy(result.front, target.moon, target.time);
+    const double targetDistance = norm(target.moon), casterDistance = norm(caster);
+    const Vector3 vt = unit(target.moon), vc = unit(caster);
+    const double behind = targetDistance - casterDistance;
+    const double sunAngle = kSunRadius_km / casterDistance;
+    const double separation = 2 * std::asin(std::min(1.0, norm(vt - vc) / 2)) * targetDistance;
+    const double casterRadius = moonRadius_km(result.front), targetRadius = moonRadius_km(result.back);
+    result.x = dot(vt - vc, unit(cross(p, vt))) * targetDistance;
+    result.margin = separation - (targetRadius + casterRadius + behind * sunAngle);
+    if (withLight && result.margin < 0) {
+        // The part of the Sun that the caster hides, seen from points across the target's
+        // disk, averaged.
+        const double sunRadius = kSunRadius_km / targetDistance;
+        const double casterAngle = casterRadius / behind;
+        double lost = 0;
+        int points = 0;
+        for (int i = 0; i < kAngleSamples; ++i) {
+            for (int j = 0; j < kAngleSamples; ++j) {
+                const double u = (2 * (i + 0.5) / kAngleSamples - 1) * targetRadius;
+                const double v = (2 * (j + 0.5) / kAngleSamples - 1) * targetRadius;
+                if (u * u + v * v > targetRadius * targetRadius) continue;
+                const double q = std::hypot(separation + u, v);
+                lost += overlapArea(sunRadius, casterAngle, q / behind) /
+                        (std::numbers::pi * sunRadius * sunRadius);
+                ++points;
+            }
+        }
+        result.lightLost = points > 0 ? lost / points : 0;
+    }
+    return result;
+}
+
+constexpr double kMutualSamplesPerOrbit = 16;
+constexpr double kMutualTolerance_d = 1 / kSecondsPerDay;
+constexpr int kMostWidenings = 4;
+
+void pairEvents(const Scene& scene, int a, int b, bool eclipse, double from_tt, double to_tt,
+                std::vector<MutualEvent>& found) {
+    const auto at = [&](double t) { return pairAspect(scene, a, b, eclipse, t, false); };
+    const auto margin = [&](double t) { return at(t).margin; };
+    const double step = kPeriods_d[a] / kMutualSamplesPerOrbit;
+    double t0 = from_tt - step;
+    PairAspect a0 = at(t0);
+    while (t0 < to_tt + step) {
+        const double t1 = t0 + step;
+        const PairAspect a1 = at(t1);
+        if ((a0.x > 0) != (a1.x > 0) && a0.front == a1.front) {
+            const std::optional<double> conjunction = rootBetween(
+                [&](double t) { return at(t).x; }, t0, t1, a0.x, a1.x, kConjunctionTolerance_d);
+            if (conjunction && at(*conjunction).margin < 0) {
+                // The contacts, the bracket widened while the event is still under way there.
+                double before = step, after = step;
+                for (int i = 0; i < kMostWidenings && margin(*conjunction - before) < 0; ++i) before *= 2;
+                for (int i = 0; i < kMostWidenings && margin(*conjunction + after) < 0; ++i) after *= 2;
+                const std::optional<double> begin =
+                    rootBetween(margin, *conjunction - before, *conjunction);
+                const std::optional<double> end =
+                    rootBetween(margin, *conjunction, *conjunction + after);
+                if (begin && end) {
+                    // The maximum, the closest approach, by golden section.
+                    double lo = *begin, hi = *end;
+                    const double g = (std::sqrt(5.0) - 1) / 2;
+                    double m1 = hi - g * (hi - lo), m2 = lo + g * (hi - lo);
+                    double f1 = margin(m1), f2 = margin(m2);
+                    while (hi - lo > kMutualTolerance_d) {
+                        if (f1 < f2) {
+                            hi = m2; m2 = m1; f2 = f1; m1 = hi - g * (hi - lo); f1 = margin(m1);
+                        } else {
+                            lo = m1; m1 = m2; f1 = f2; m2 = lo + g * (hi - lo); f2 = margin(m2);
+                        }
+                    }
+                    const double maximum = (lo + hi) / 2;
+                    const PairAspect peak = pairAspect(scene, a, b, eclipse, maximum, true);
+                    const Aspect fromEarth = scene.fromEarth(peak.back, maximum);
+                    const Aspect fromSun = scene.fromSun(peak.back, maximum);
+                    const bool hidden = (fromEarth.along > 0 && fromEarth.rho < 1) ||
+                                        (fromSun.along > 0 && fromSun.rho < 1);
+                    found.push_back({peak.front, peak.back, eclipse, *begin, maximum, *end,
+                                     peak.lightLost, !hidden});
+                }
+            }
+        }
+        t0 = t1;
+        a0 = a1;
+    }
+}
+
+}  // namespace
+
+std::string mutualEventCode(const MutualEvent& event) {
+    return std::to_string(event.active + 1) + (event.eclipse ? "E" : "O") +
+           std::to_string(event.passive + 1);
+}
+
+std::vector<MutualEvent> mutualEvents(double from_s, double to_s, const MoonSelection& moons) {
+    std::vector<MutualEvent> events;
+    const double from_tt = ttDaysFromJ2000(from_s), to_tt = ttDaysFromJ2000(to_s);
+    if (!(std::isfinite(from_tt) && std::isfinite(to_tt) && from_tt < to_tt &&
+          to_tt - from_tt <= kLongestSpan_d)) {
+        return events;
+    }
+    const Ephemeris jupiter(from_tt - 20, to_tt + 20);
+    const Scene scene(jupiter);
+    std::vector<MutualEvent> found;
+    for (int a = 0; a < kMoonCount; ++a) {
+        for (int b = a + 1; b < kMoonCount; ++b) {
+            if (!moons[a] && !moons[b]) continue;
+            pairEvents(scene, a, b, false, from_tt, to_tt, found);
+            pairEvents(scene, a, b, true, from_tt, to_tt, found);
+        }
+    }
+    for (MutualEvent& e : found) {
+        e.begin_s = utcOfTt(e.begin_s);
+        e.maximum_s = utcOfTt(e.maximum_s);
+        e.end_s = utcOfTt(e.end_s);
+        if (e.maximum_s >= from_s && e.maximum_s < to_s) events.push_back(e);
+    }
+    std::sort(events.begin(), events.end(), [](const MutualEvent& x, const MutualEvent& y) {
+        return x.maximum_s < y.maximum_s;
+    });
+    return events;
 }
 
 }  // namespace velorin

@@ -12,6 +12,7 @@
 // shadow where the sunlight that cast it passed the moon.
 
 #include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -64,5 +65,28 @@ struct DiskMark {
 };
 
 std::vector<DiskMark> moonDiskMarks(double utcPosixSeconds);
+
+// Mutual events: one moon occulting another as seen from the Earth, or eclipsing it (the
+// penumbra of its shadow falling on the other). They begin and end when the discs touch (for an
+// eclipse, the disc and the penumbra), are at their maximum at the closest approach, and the
+// other moon then loses the fraction `lightLost` of its light: the part of its disc covered
+// (both taken as uniform discs), or of the sunlight on it, averaged over its disc.
+struct MutualEvent {
+    int active = 0;   // the moon in front, or casting the shadow
+    int passive = 0;  // the moon that loses light
+    bool eclipse = false;
+    double begin_s = 0, maximum_s = 0, end_s = 0;  // UTC POSIX seconds
+    double lightLost = 0;                          // 0..1
+    bool seen = true;  // the passive moon neither behind Jupiter nor in its shadow at the maximum
+};
+
+// The notation of the published tables: "2O1" Europa occults Io, "2E1" Europa eclipses Io.
+std::string mutualEventCode(const MutualEvent& event);
+
+// The mutual events whose maximum lies in [from_s, to_s) and that involve a moon selected, in
+// order of their maxima. They happen in the seasons when the Earth or the Sun crosses the
+// plane of the moons' orbits, every six years or so.
+std::vector<MutualEvent> mutualEvents(double from_s, double to_s,
+                                      const MoonSelection& moons = kAllMoons);
 
 }  // namespace velorin

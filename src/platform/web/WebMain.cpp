@@ -42,6 +42,8 @@ EM_JS(char*, velorinSiteText, (), {
     stringToUTF8(text, pointer, size);
     return pointer;
 });
+// Whether the page asks for the moons' shadows from the start.
+EM_JS(int, velorinShadows, (), { return velorinHost.shadows(); });
 EM_JS(void, velorinReport, (const char* state, const char* detail),
       { velorinHost.report(UTF8ToString(state), UTF8ToString(detail)); });
 
@@ -117,6 +119,7 @@ int main() {
     ScreenServices screen(host, kWork);
     Program program{ProgramState{}, screen};
     program.site = site.site;
+    program.moonMarks = velorinShadows() != 0;
     std::string state = "ended";
     std::string detail;
     try {
