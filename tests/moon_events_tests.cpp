@@ -215,3 +215,71 @@ TEST(MoonEvents, DiskMarksFollowTheContacts) {
 
 }  // namespace
 }  // namespace velorin
+
+namespace velorin {
+namespace {
+
+// Mutual events of the 2026-2027 season against JPL-based positions (mutual_events_reference.csv
+// of make-mutual-reference.mjs).
+TEST(MutualEvents, AgreeWithJplBasedPositions) {
+    std::ifstream in(std::string(VELORIN_SOURCE_DIR) +
+                     "/tests/moons_data/mutual_events_reference.csv");
+    ASSERT_TRUE(in);
+    std::string line;
+    std::getline(in, line);
+    std::map<std::pair<double, double>, std::vector<MutualEvent>> computed;
+    std::vector<double> timeDifferences, lightDifferences;
+    int rows = 0, unmatched = 0;
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::stringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');) f.push_back(cell);
+        ASSERT_EQ(f.size(), 7u) << line;
+        ++rows;
+        const double from = instantOf(f[0]), to = instantOf(f[1]);
+        auto [window, fresh] = computed.try_emplace({from, to});
+        if (fresh) window->second = mutualEvents(from - 3600, to + 3600);
+        const double maximum = instantOf(f[4]);
+        const MutualEvent* nearest = nullptr;
+        for (const MutualEvent& e : window->second) {
+            if (mutualEventCode(e) != f[2]) continue;
+            if (!nearest || std::abs(e.maximum_s - maximum) < std::abs(nearest->maximum_s - maximum))
+                nearest = &e;
+        }
+        if (!nearest || std::abs(nearest->maximum_s - maximum) > 1800) {
+            ++unmatched;
+            continue;
+        }
+        timeDifferences.push_back(std::abs(nearest->begin_s - instantOf(f[3])));
+        timeDifferences.push_back(std::abs(nearest->maximum_s - maximum));
+        timeDifferences.push_back(std::abs(nearest->end_s - instantOf(f[5])));
+        lightDifferences.push_back(std::abs(nearest->lightLost - std::stod(f[6])));
+    }
+    ASSERT_GT(rows, 30);
+    EXPECT_LE(unmatched, rows / 20);
+    const double timeP95 = percentile95(timeDifferences), lightP95 = percentile95(lightDifferences);
+    std::printf("mutual events vs JPL: %d events, 95th percentile %.1f s (begin, maximum, end), "
+                "light lost %.3f\n",
+                rows, timeP95, lightP95);
+    EXPECT_LE(timeP95, 120);
+    EXPECT_LE(lightP95, 0.05);
+}
+
+TEST(MutualEvents, OnlyInTheirSeason) {
+    const double from = posixSecondsFromUtc(2029, 6, 1, 0, 0, 0);
+    EXPECT_TRUE(mutualEvents(from, from + 30 * 86400.0).empty());
+    const double season = posixSecondsFromUtc(2026, 12, 1, 0, 0, 0);
+    const std::vector<MutualEvent> events = mutualEvents(season, season + 10 * 86400.0);
+    ASSERT_GT(events.size(), 5u);
+    for (const MutualEvent& e : events) {
+        EXPECT_LT(e.begin_s, e.maximum_s);
+        EXPECT_LT(e.maximum_s, e.end_s);
+        EXPECT_NE(e.active, e.passive);
+        EXPECT_GE(e.lightLost, 0);
+        EXPECT_LE(e.lightLost, 1);
+    }
+    EXPECT_TRUE(mutualEvents(season, season - 1).empty());
+}
+
+}  // namespace
+}  // namespace velorin
