@@ -179,3 +179,44 @@ TEST(MoonsCommand, BadCommandLinesAreRefusedWithOneLine) {
 
 }  // namespace
 }  // namespace velorin
+
+namespace velorin {
+namespace {
+
+TEST(MoonsCommand, MutualEventsComeAsThreeRowsEach) {
+    const Outcome plain = moons({"--from", "2026-12-24", "--days", "1", "--format", "csv"});
+    const Outcome run = moons({"--from", "2026-12-24", "--days", "1", "--mutual", "--format", "csv"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> lines = split(run.out, '\n');
+    std::vector<std::string> kept;
+    int begins = 0, maxima = 0, ends = 0;
+    for (const std::string& line : lines) {
+        const std::vector<std::string> f = split(line, ',');
+        ASSERT_EQ(f.size(), 8u) << line;
+        const std::string& event = f[1];
+        if (event.size() == 5 && (event[1] == 'O' || event[1] == 'E') && event[3] == '.') {
+            // The moon of the row is the one that loses light.
+            EXPECT_EQ(f[0], moonNumeral(event[2] - '1')) << line;
+            begins += event[4] == 'B';
+            maxima += event[4] == 'M';
+            ends += event[4] == 'E';
+        } else {
+            kept.push_back(line);
+        }
+    }
+    EXPECT_GT(maxima, 2);
+    EXPECT_EQ(begins, maxima);
+    EXPECT_EQ(ends, maxima);
+    EXPECT_EQ(kept, split(plain.out, '\n'));  // the contacts are as without --mutual
+    const Outcome text = moons({"--from", "2026-12-24", "--days", "1", "--mutual"});
+    EXPECT_NE(text.out.find("3E1.M"), std::string::npos);
+    EXPECT_NE(text.out.find("% of the light lost"), std::string::npos);
+    const Outcome ics = moons({"--from", "2026-12-24", "--days", "1", "--mutual", "--format", "ics"});
+    EXPECT_NE(ics.out.find("SUMMARY:Ganymede eclipses Io\r\n"), std::string::npos) << ics.out;
+    const Outcome twice = moons({"--mutual", "--mutual"});
+    EXPECT_EQ(twice.status, 2);
+    EXPECT_EQ(twice.err, "velorin moons: --mutual is given twice\n");
+}
+
+}  // namespace
+}  // namespace velorin

@@ -39,15 +39,65 @@ std::string yesNo(bool value) { return value ? "yes" : "no"; }
 }  // namespace
 
 MoonListing moonListing(double from_s, double to_s, const MoonSelection& moons,
-                        const std::optional<Site>& site, const ObservingLimits& limits) {
-    MoonListing listing{{}, from_s, to_s, site, limits};
+                        const std::optional<Site>& site, const ObservingLimits& limits,
+                        bool mutual) {
+    MoonListing listing{{}, {}, from_s, to_s, site, limits};
     for (const MoonEvent& event : moonEvents(from_s, to_s, moons)) {
         MoonContact contact{event, std::nullopt};
         if (site) contact.altitudes = siteAltitudes(event.utcPosixSeconds, *site);
         listing.contacts.push_back(contact);
     }
+    if (mutual) {
+        for (const MutualEvent& event : mutualEvents(from_s, to_s, moons)) {
+            MutualContact contact{event, std::nullopt, std::nullopt, std::nullopt};
+            if (site) {
+                contact.begin = siteAltitudes(event.begin_s, *site);
+                contact.maximum = siteAltitudes(event.maximum_s, *site);
+                contact.end = siteAltitudes(event.end_s, *site);
+            }
+            listing.mutual.push_back(contact);
+        }
+    }
     return listing;
 }
+
+namespace {
+
+// One line of the CSV and text lists.
+struct Row {
+    double utc_s = 0;
+    std::string moon, event;
+    std::optional<SiteAltitudes> altitudes;
+    bool seen = true;
+    std::string note;  // the light lost at a mutual event's maximum
+};
+
+std::vector<Row> listingRows(const MoonListing& listing) {
+    std::vector<Row> rows;
+    for (const MoonContact& c : listing.contacts) {
+        rows.push_back({c.event.utcPosixSeconds, moonNumeral(c.event.moon),
+                        moonEventCode(c.event.kind), c.altitudes, c.event.seen, ""});
+    }
+    for (const MutualContact& m : listing.mutual) {
+        const std::string code = mutualEventCode(m.event);
+        const std::string moon = moonNumeral(m.event.passive);
+        char lost[48];
+        std::snprintf(lost, sizeof lost, "%.0f%% of the light lost",
+                      std::round(m.event.lightLost * 100));
+        rows.push_back({m.event.begin_s, moon, code + ".B", m.begin, m.event.seen, ""});
+        rows.push_back({m.event.maximum_s, moon, code + ".M", m.maximum, m.event.seen, lost});
+        rows.push_back({m.event.end_s, moon, code + ".E", m.end, m.event.seen, ""});
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row& a, const Row& b) { return a.utc_s < b.utc_s; });
+    return rows;
+}
+
+bool rowObservable(const Row& row, const MoonListing& listing) {
+    return row.seen && row.altitudes && isObservable(*row.altitudes, listing.limits);
+}
+
+}  // namespace
 
 bool isObservable(const MoonContact& contact, const MoonListing& listing) {
     return contact.event.seen && contact.altitudes &&
@@ -56,19 +106,19 @@ bool isObservable(const MoonContact& contact, const MoonListing& listing) {
 
 std::string moonsCsv(const MoonListing& listing) {
     std::string out = "moon,event,utc,local,jupiter_alt_deg,sun_alt_deg,observable,seen\n";
-    for (const MoonContact& c : listing.contacts) {
-        const long long posix = std::llround(c.event.utcPosixSeconds);
+    for (const Row& r : listingRows(listing)) {
+        const long long posix = std::llround(r.utc_s);
         const LocalCivil local = localCivil(posix);
-        out += std::string(moonNumeral(c.event.moon)) + ',' + moonEventCode(c.event.kind);
+        out += r.moon + ',' + r.event;
         out += ',' + secondText(utcCivil(posix), 'T') + 'Z';
         out += ',' + secondText(local.civil, 'T') + offsetText(local.offset_s);
-        if (c.altitudes) {
-            out += ',' + fixed(c.altitudes->jupiter_deg, 1) + ',' + fixed(c.altitudes->sun_deg, 1) +
-                   ',' + yesNo(isObservable(c, listing));
+        if (r.altitudes) {
+            out += ',' + fixed(r.altitudes->jupiter_deg, 1) + ',' + fixed(r.altitudes->sun_deg, 1) +
+                   ',' + yesNo(rowObservable(r, listing));
         } else {
             out += ",,,";
         }
-        out += ',' + yesNo(c.event.seen) + '\n';
+        out += ',' + yesNo(r.seen) + '\n';
     }
     return out;
 }
@@ -88,7 +138,10 @@ std::string moonsText(const MoonListing& listing) {
     out += "Local times of this computer's time zone; a night runs from local noon to noon\n";
     out += "Tr transit, Sh shadow transit (I ingress, E egress), Ec eclipse, Oc occultation\n"
            "(D disappearance, R reappearance); Seen no: hidden behind the disk or in the shadow\n";
-    if (listing.contacts.empty()) return out + "\nNo events.\n";
+    if (!listing.mutual.empty()) {
+        out += "Mutual: 2O1 Europa occults Io, 2E1 Europa eclipses Io; .B begins, .M greatest, .E ends\n";
+    }
+    if (listing.contacts.empty() && listing.mutual.empty()) return out + "\nNo events.\n";
 
     const bool withSite = listing.site.has_value();
     std::string columns = "  Moon  Event  " + padRight("UT", 16) + "  " + padRight("Local", 23);
@@ -99,8 +152,8 @@ std::string moonsText(const MoonListing& listing) {
 
     long long night = 0;
     bool first = true;
-    for (const MoonContact& c : listing.contacts) {
-        const long long minute = floorDiv(std::llround(c.event.utcPosixSeconds) + 30, 60) * 60;
+    for (const Row& r : listingRows(listing)) {
+        const long long minute = floorDiv(std::llround(r.utc_s) + 30, 60) * 60;
         const long long thisNight = nightOf(minute);
         if (first || thisNight != night) {
             night = thisNight;
@@ -110,16 +163,16 @@ std::string moonsText(const MoonListing& listing) {
             first = false;
         }
         const LocalCivil local = localCivil(minute);
-        std::string row = "  " + padRight(moonNumeral(c.event.moon), 4) + "  " +
-                          padRight(moonEventCode(c.event.kind), 5) + "  " +
+        std::string row = "  " + padRight(r.moon, 4) + "  " + padRight(r.event, 5) + "  " +
                           minuteText(utcCivil(minute)) + "  " + minuteText(local.civil) + ' ' +
                           padRight(offsetText(local.offset_s), 6);
-        if (c.altitudes) {
-            row += "  " + padLeft(fixed(c.altitudes->jupiter_deg, 1), 7) + "  " +
-                   padLeft(fixed(c.altitudes->sun_deg, 1), 5);
+        if (r.altitudes) {
+            row += "  " + padLeft(fixed(r.altitudes->jupiter_deg, 1), 7) + "  " +
+                   padLeft(fixed(r.altitudes->sun_deg, 1), 5);
         }
-        row += "  " + padRight(yesNo(c.event.seen), 4);
-        if (c.altitudes) row += "  " + yesNo(isObservable(c, listing));
+        row += "  " + padRight(yesNo(r.seen), 4);
+        if (r.altitudes) row += "  " + padRight(yesNo(rowObservable(r, listing)), 10);
+        if (!r.note.empty()) row += "  " + r.note;
         while (!row.empty() && row.back() == ' ') row.pop_back();
         out += row + '\n';
     }
@@ -198,6 +251,33 @@ std::string moonsIcs(const MoonListing& listing, double stamp_s) {
         } else if (counts(c)) {
             event(c, nullptr);
         }
+    }
+    for (const MutualContact& m : listing.mutual) {
+        const MutualEvent& e = m.event;
+        if (!e.seen || (listing.site && !(m.maximum && isObservable(*m.maximum, listing.limits))))
+            continue;
+        const long long from = std::llround(e.begin_s), to = std::llround(e.end_s);
+        const std::string summary = std::string(moonName(e.active)) +
+                                    (e.eclipse ? " eclipses " : " occults ") + moonName(e.passive);
+        const Civil ut = utcCivil(std::llround(e.maximum_s));
+        char text[96];
+        std::snprintf(text, sizeof text, " (%s), greatest at %02d:%02d:%02d UT: %.0f%% of the light",
+                      mutualEventCode(e).c_str(), ut.hour, ut.minute, ut.second,
+                      std::round(e.lightLost * 100));
+        std::string description = summary + text + " of " + moonName(e.passive) + " lost";
+        if (m.maximum) {
+            description += ", Jupiter " + fixed(m.maximum->jupiter_deg, 1) +
+                           "\xC2\xB0 high, the Sun at " + fixed(m.maximum->sun_deg, 1) + "\xC2\xB0";
+        }
+        add("BEGIN:VEVENT");
+        add("UID:" + icsTime(from) + "-" + mutualEventCode(e) + "@moons.velorin");
+        add("DTSTAMP:" + stamp);
+        add("DTSTART:" + icsTime(from));
+        add("DTEND:" + icsTime(std::max(to, from + 1)));
+        add("SUMMARY:" + icsEscaped(summary));
+        add("DESCRIPTION:" + icsEscaped(description + "."));
+        add("TRANSP:TRANSPARENT");
+        add("END:VEVENT");
     }
     add("END:VCALENDAR");
     return out;

@@ -25,7 +25,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: velorin moons [--from 'YYYY-MM-DD[ HH:MM]'] [--days N]\n"
     "                     [--site LAT,LON[,HEIGHT_M]] [--moon NAME]...\n"
-    "                     [--format text|csv|ics] [--min-altitude DEG]\n"
+    "                     [--mutual] [--format text|csv|ics] [--min-altitude DEG]\n"
     "                     [--max-sun-altitude DEG]\n"
     "\n"
     "The contacts of Jupiter's moons Io (I), Europa (II), Ganymede (III) and Callisto (IV):\n"
@@ -39,6 +39,9 @@ constexpr const char* kUsage =
     "                         the Sun and whether the contact is observable\n"
     "  --moon NAME            only this moon: Io, Europa, Ganymede, Callisto or I to IV (again\n"
     "                         for more); default: all four\n"
+    "  --mutual               also the mutual events: one moon occulting (2O1: Europa occults\n"
+    "                         Io) or eclipsing (2E1) another, their beginning (.B), maximum\n"
+    "                         (.M, with the light lost) and end (.E)\n"
     "  --format FORMAT        text (default), csv or ics (iCalendar; with --site only the\n"
     "                         observable events)\n"
     "  --min-altitude DEG     lowest altitude of Jupiter that is observable (default 15)\n"
@@ -67,6 +70,7 @@ struct Options {
     std::optional<Site> site;
     MoonSelection moons = {false, false, false, false};
     bool moonGiven = false;
+    bool mutual = false;
     Format format = Format::Text;
     ObservingLimits limits;
 };
@@ -141,9 +145,14 @@ Options parseOptions(const std::vector<std::string_view>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const OptionWord word = splitOptionWord(args[i]);
         const std::string name(word.name);
-        if (name == "--help" || name == "-h") {
+        if (name == "--help" || name == "-h" || name == "--mutual") {
             if (word.inlineValue) throw UsageError(name + " takes no value");
-            options.help = true;
+            if (name == "--mutual") {
+                if (options.mutual) throw UsageError("--mutual is given twice");
+                options.mutual = true;
+            } else {
+                options.help = true;
+            }
             continue;
         }
         const char* const kKnown[] = {"--from",   "--days",         "--site",
@@ -217,7 +226,7 @@ int runMoonsCommand(const std::vector<std::string_view>& args, const CommandCont
         return 2;
     }
     const MoonListing listing =
-        moonListing(from_s, to_s, options.moons, options.site, options.limits);
+        moonListing(from_s, to_s, options.moons, options.site, options.limits, options.mutual);
     switch (options.format) {
         case Format::Text:
             context.out << moonsText(listing);
