@@ -18,6 +18,7 @@
 
 #include "cli/MoonsCommand.h"
 #include "cli/OptionWord.h"
+#include "cli/TonightCommand.h"
 #include "cli/Subcommands.h"
 #include "observing/SiteText.h"
 #include "platform/FatalError.h"
@@ -52,6 +53,9 @@ constexpr const char* kUsage =
     "                           meridian ('velorin transits --help')\n"
     "  velorin moons [OPTIONS]  list the transits, shadows, eclipses and occultations of\n"
     "                           Jupiter's moons ('velorin moons --help')\n"
+    "  velorin tonight --site LAT,LON[,H] [OPTIONS]\n"
+    "                           the coming night at the site on one screen\n"
+    "                           ('velorin tonight --help')\n"
     "  velorin --help | --version\n"
     "\n"
     "Besides the keys of the menu and of ?, N (or n) shows the transits of the next 24 hours\n"
@@ -341,6 +345,8 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "transits")
         return runTransitsCommand({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "moons") return runMoonsCommand({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "tonight")
+        return runTonightCommand({args.begin() + 1, args.end()});
     CommandLine line;
     try {
         line = parseCommandLine(args);

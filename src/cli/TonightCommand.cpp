@@ -1,0 +1,334 @@
+// The night runs from local noon of the date to the next local noon, the evening's date naming
+// it as in the transit list; the Great Red Spot is the first feature of VELORIN5.DAT (at its
+// tracked longitude when tracks.csv has rows for it).
+
+#include "cli/TonightCommand.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "cli/ListingText.h"
+#include "cli/OptionWord.h"
+#include "cli/TransitFormats.h"
+#include "observing/MoonEvents.h"
+#include "observing/NightSky.h"
+#include "observing/SiteText.h"
+#include "observing/Transits.h"
+#include "platform/FatalError.h"
+#include "platform/Font.h"
+#include "platform/ScreenServices.h"
+#include "shell/DataFile.h"
+#include "shell/FatalReport.h"
+#include "shell/Program.h"
+#include "shell/TracksFile.h"
+#include "time/Instant.h"
+
+namespace velorin {
+
+using namespace listing;
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: velorin tonight --site LAT,LON[,HEIGHT_M] [--date YYYY-MM-DD]\n"
+    "                       [--format text|ics]\n"
+    "\n"
+    "The coming night at the site, from local noon to noon: when the Sun is 6 and 12 degrees\n"
+    "below the horizon, when Jupiter rises, crosses the meridian and sets, when it is at least\n"
+    "15 degrees high with the Sun at most -6 degrees, and in that time every transit of the\n"
+    "Great Red Spot (the first feature of VELORIN5.DAT) and every event of Jupiter's moons.\n"
+    "\n"
+    "  --site LAT,LON[,H]     observer's latitude and longitude in degrees, north and east\n"
+    "                         positive, and height in metres (needed)\n"
+    "  --date YYYY-MM-DD      the local date of the evening (default: today)\n"
+    "  --format FORMAT        text (default) or ics (iCalendar)\n"
+    "\n"
+    "Local times are those of the computer's time zone (TZ). Exit status: 0 done, 1 a data file\n"
+    "could not be used, 2 a bad command line.\n";
+
+constexpr long long kEventHalfLength_s = 50 * 60;
+constexpr long long kContactHalfLength_s = 5 * 60;
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Options {
+    bool help = false;
+    std::optional<Site> site;
+    std::optional<Civil> date;
+    bool ics = false;
+};
+
+class FileOnlyHost : public Host {
+public:
+    void present(const Page&, const Palette&, DisplayMode) override {}
+    std::string pollKey() override { throw EndOfInput(); }
+    void waitForInput(int) override {}
+    LocalTime readClock() override { return {}; }
+};
+
+std::string quotedArg(std::string_view text) {
+    std::string quoted(1, '\'');
+    quoted.append(text);
+    quoted += '\'';
+    return quoted;
+}
+
+Civil parseDate(std::string_view text) {
+    int year = 0, month = 0, day = 0;
+    char tail = 0;
+    const std::string copy(text);
+    if (copy.size() != 10 || std::sscanf(copy.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &tail) != 3 ||
+        copy[4] != '-' || copy[7] != '-') {
+        throw UsageError("--date " + quotedArg(text) + ": expected a date 'YYYY-MM-DD'");
+    }
+    const double s = posixSecondsFromUtc(year, month, day, 0, 0, 0);
+    const UtcFields f = utcFieldsFromPosixSeconds(s);
+    if (f.year != year || f.month != month || f.day != day || year < 1000 || year > 2998) {
+        throw UsageError("--date " + quotedArg(text) + ": there is no such date in the years 1000 to 2998");
+    }
+    return {year, month, day, 0, 0, 0};
+}
+
+Options parseOptions(const std::vector<std::string_view>& args) {
+    Options options;
+    std::vector<std::string> given;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const OptionWord word = splitOptionWord(args[i]);
+        const std::string name(word.name);
+        if (name == "--help" || name == "-h") {
+            if (word.inlineValue) throw UsageError(name + " takes no value");
+            options.help = true;
+            continue;
+        }
+        if (name != "--site" && name != "--date" && name != "--format") {
+            throw UsageError(word.name.starts_with("-") ? "unknown option " + quotedArg(args[i])
+                                                        : "unexpected argument " + quotedArg(args[i]));
+        }
+        if (std::find(given.begin(), given.end(), name) != given.end()) {
+            throw UsageError(name + " is given twice");
+        }
+        given.push_back(name);
+        std::string_view value;
+        if (word.inlineValue) {
+            value = *word.inlineValue;
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            throw UsageError(name + " needs a value");
+        }
+        if (name == "--site") {
+            const SiteParse site = parseSite(value);
+            if (!site.site) throw UsageError("--site " + quotedArg(value) + ": " + site.error);
+            options.site = site.site;
+        } else if (name == "--date") {
+            options.date = parseDate(value);
+        } else if (value == "text" || value == "ics") {
+            options.ics = value == "ics";
+        } else {
+            throw UsageError("--format " + quotedArg(value) + ": expected text or ics");
+        }
+    }
+    if (!options.site && !options.help) throw UsageError("--site LAT,LON[,HEIGHT_M] is needed");
+    return options;
+}
+
+// The UTC instant of local noon on a date, in the host's time zone.
+double localNoon(const Civil& date) {
+    std::tm fields{};
+    fields.tm_year = static_cast<int>(date.year - 1900);
+    fields.tm_mon = date.month - 1;
+    fields.tm_mday = date.day;
+    fields.tm_hour = 12;
+    fields.tm_isdst = -1;
+    return static_cast<double>(std::mktime(&fields));
+}
+
+std::string clock(double utc_s) {
+    const Civil c = localCivil(std::llround(utc_s / 60) * 60).civil;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d", c.hour, c.minute);
+    return text;
+}
+
+std::string utClock(double utc_s) {
+    const Civil c = utcCivil(std::llround(utc_s / 60) * 60);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d", c.hour, c.minute);
+    return text;
+}
+
+std::string optionalClock(const std::optional<double>& t) { return t ? clock(*t) : "--:--"; }
+
+const char* eventName(MoonEventKind kind) {
+    switch (kind) {
+        case MoonEventKind::TransitIngress: return "transit begins";
+        case MoonEventKind::TransitEgress: return "transit ends";
+        case MoonEventKind::ShadowIngress: return "shadow transit begins";
+        case MoonEventKind::ShadowEgress: return "shadow transit ends";
+        case MoonEventKind::EclipseDisappearance: return "disappears in eclipse";
+        case MoonEventKind::EclipseReappearance: return "reappears from eclipse";
+        case MoonEventKind::OccultationDisappearance: return "disappears behind Jupiter";
+        case MoonEventKind::OccultationReappearance: return "reappears from behind Jupiter";
+    }
+    return "";
+}
+
+struct NightItem {
+    double utc_s = 0;
+    SiteAltitudes altitudes;
+    std::string text;
+    long long halfLength_s = 0;
+};
+
+}  // namespace
+
+int runTonightCommand(const std::vector<std::string_view>& args, const CommandContext& context) {
+    Options options;
+    try {
+        options = parseOptions(args);
+    } catch (const UsageError& error) {
+        context.err << "velorin tonight: " << error.what() << '\n';
+        return 2;
+    }
+    if (options.help) {
+        context.out << kUsage;
+        return 0;
+    }
+    const Civil date = options.date.value_or(localCivil(std::llround(context.now_s)).civil);
+    const double from_s = localNoon(date);
+    const double to_s = localNoon({date.year, date.month, date.day + 1, 0, 0, 0});
+
+    FileOnlyHost host;
+    ScreenServices screen(host, context.directory);
+    Program program{ProgramState{}, screen};
+    try {
+        readDataFile(program);
+        program.state.featureTracks = loadTracksFile(context.directory);
+    } catch (const FatalError& error) {
+        context.err << fatalStandardError(error, fatalContextFromEnvironment(context.directory));
+        return 1;
+    } catch (const TrackFileError& error) {
+        context.err << fatalStandardError(tracksFileFatal(error, context.directory),
+                                          fatalContextFromEnvironment(context.directory));
+        return 1;
+    }
+
+    const Site& site = *options.site;
+    const ObservingLimits limits;
+    const NightSky sky = nightSky(site, from_s, to_s, limits);
+    const auto inWindow = [&](double t) {
+        return std::any_of(sky.observable.begin(), sky.observable.end(),
+                           [t](const auto& span) { return t >= span.first && t <= span.second; });
+    };
+    std::vector<NightItem> items;
+    const ProgramState& state = program.state;
+    if (state.featureCount >= 1) {
+        const std::string name = cp437ToUtf8(state.featureTable.name[1]);
+        for (const Transit& t : featureTransits(state, {1}, from_s, to_s, site)) {
+            if (!inWindow(t.utcPosixSeconds)) continue;
+            items.push_back({t.utcPosixSeconds, *t.altitudes,
+                             name + " crosses the central meridian (System II " +
+                                 fixed(t.longitude_deg, 1, true) + "\xC2\xB0)",
+                             kEventHalfLength_s});
+        }
+    }
+    for (const MoonEvent& e : moonEvents(from_s, to_s)) {
+        if (!e.seen || !inWindow(e.utcPosixSeconds)) continue;
+        items.push_back({e.utcPosixSeconds, siteAltitudes(e.utcPosixSeconds, site),
+                         std::string(moonName(e.moon)) + " " + eventName(e.kind) + " (" +
+                             moonNumeral(e.moon) + " " + moonEventCode(e.kind) + ")",
+                         kContactHalfLength_s});
+    }
+    std::stable_sort(items.begin(), items.end(),
+                     [](const NightItem& a, const NightItem& b) { return a.utc_s < b.utc_s; });
+
+    std::string out;
+    if (options.ics) {
+        const auto add = [&out](std::string_view line) { out += foldedIcsLine(line); };
+        add("BEGIN:VCALENDAR");
+        add("VERSION:2.0");
+        add("PRODID:-//VELORIN//velorin tonight " VELORIN_VERSION "//EN");
+        add("CALSCALE:GREGORIAN");
+        add("METHOD:PUBLISH");
+        const std::string stamp = icsTime(std::llround(std::floor(context.now_s)));
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const NightItem& item = items[i];
+            const long long t = std::llround(item.utc_s);
+            add("BEGIN:VEVENT");
+            add("UID:" + icsTime(t) + "-" + std::to_string(i + 1) + "@tonight.velorin");
+            add("DTSTAMP:" + stamp);
+            add("DTSTART:" + icsTime(t - item.halfLength_s));
+            add("DTEND:" + icsTime(t + item.halfLength_s));
+            add("SUMMARY:" + icsEscaped(item.text));
+            add("DESCRIPTION:" + icsEscaped(item.text + " at " + utClock(item.utc_s) + " UT, Jupiter " +
+                                            fixed(item.altitudes.jupiter_deg, 1) + "\xC2\xB0 high, the Sun at " +
+                                            fixed(item.altitudes.sun_deg, 1) + "\xC2\xB0."));
+            add("GEO:" + fixed(site.latitude_deg, 6) + ";" +
+                fixed(site.longitude_deg > 180 ? site.longitude_deg - 360 : site.longitude_deg, 6));
+            add("TRANSP:TRANSPARENT");
+            add("END:VEVENT");
+        }
+        add("END:VCALENDAR");
+        context.out << out;
+        context.out.flush();
+        return context.out ? 0 : 1;
+    }
+
+    const long long night = daysFromCivil(date.year, date.month, date.day);
+    const char* const kWeekdayNames[] = {"Thursday", "Friday",  "Saturday", "Sunday",
+                                         "Monday",   "Tuesday", "Wednesday"};
+    out += "The night of " + std::string(kWeekdayNames[((night % 7) + 7) % 7]) + ' ' +
+           dateText(date) + " at " + siteText(site) + "\n";
+    out += "Local times of this computer's time zone (UT" +
+           offsetText(localCivil(std::llround((from_s + to_s) / 2)).offset_s) + " at midnight)\n";
+    out += "Sun at -6\xC2\xB0: " + optionalClock(sky.sunDown6_s) + " and " +
+           optionalClock(sky.sunUp6_s) + "; at -12\xC2\xB0: " + optionalClock(sky.sunDown12_s) +
+           " and " + optionalClock(sky.sunUp12_s) + "\n";
+    out += "Jupiter rises " + optionalClock(sky.jupiterRise_s) + ", crosses the meridian " +
+           optionalClock(sky.jupiterMeridian_s);
+    if (sky.jupiterMeridian_s) {
+        out += " (" + fixed(siteAltitudes(*sky.jupiterMeridian_s, site).jupiter_deg, 1) + "\xC2\xB0 high)";
+    }
+    out += ", sets " + optionalClock(sky.jupiterSet_s) + "\n";
+    out += "Jupiter at least 15\xC2\xB0 high with the Sun at most -6\xC2\xB0: ";
+    if (sky.observable.empty()) {
+        out += "never this night\n";
+    } else {
+        for (std::size_t i = 0; i < sky.observable.size(); ++i) {
+            if (i > 0) out += ", ";
+            out += clock(sky.observable[i].first) + " to " + clock(sky.observable[i].second);
+        }
+        out += "\n";
+    }
+    if (items.empty()) {
+        out += sky.observable.empty() ? "" : "\nNo transit of the spot and no event of the moons then.\n";
+    } else {
+        out += "\n  Local  UT     Jupiter    Sun  Event\n";
+        for (const NightItem& item : items) {
+            out += "  " + clock(item.utc_s) + "  " + utClock(item.utc_s) + "  " +
+                   padLeft(fixed(item.altitudes.jupiter_deg, 1), 7) + "  " +
+                   padLeft(fixed(item.altitudes.sun_deg, 1), 5) + "  " + item.text + "\n";
+        }
+    }
+    context.out << out;
+    context.out.flush();
+    return context.out ? 0 : 1;
+}
+
+int runTonightCommand(const std::vector<std::string_view>& args) {
+    const double now_s =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return runTonightCommand(args, {".", std::cout, std::cerr, now_s});
+}
+
+}  // namespace velorin
