@@ -59,6 +59,9 @@ const CASES = [
   { name: 'transit page', keys: String.raw`\rN` },
   { name: 'transit page at a typed site', keys: String.raw`\rN`, site: ['19.07', '72.88'] },
   { name: 'back from the transit page', keys: String.raw`\rN\r` },
+  { name: 'moons page', keys: String.raw`\rJ` },
+  { name: 'moons page at a typed site', keys: String.raw`\rJ`, site: ['52.52', '13.405'] },
+  { name: 'shadow of Io on the view', keys: String.raw`\rD11\r2\r2024\r1\r30\rS` },
   { name: 'exit', keys: String.raw`\rX` },
 ];
 
