@@ -104,6 +104,8 @@ Comparison compare(const std::string& source) {
 TEST(MoonEvents, AgreeWithJplBasedPositions) {
     const Comparison c = compare("jpl");
     ASSERT_GT(c.referenceCount, 1000);
+    std::printf("moons vs JPL: %d reference contacts, %d unmatched, %d seen otherwise\n",
+                c.referenceCount, c.unmatched, c.seenDiffers);
     // A contact the reference finds and the program misses, or the other way round, is one that
     // grazes the limb for seconds; a handful in thousands.
     EXPECT_LE(c.unmatched, c.referenceCount / 200);
