@@ -36,7 +36,6 @@ constexpr double kTolerance_d = 0.005 / kSecondsPerDay;
 constexpr double kLongestSpan_d = 36600;
 constexpr double kNodeSpacing_d = 16;
 constexpr double kEarthNodeSpacing_d = 4;
-constexpr double kBracket_d = 20 / kSecondsPerDay;
 // The conjunction only splits the two contacts apart and tells the chord.
 constexpr double kConjunctionTolerance_d = 60 / kSecondsPerDay;
 
@@ -267,6 +266,26 @@ std::optional<double> rootBetween(const F& f, double lo, double hi) {
     return rootBetween(f, lo, hi, f(lo), f(hi));
 }
 
+// A root of f near `guess`, where f has about the slope `slope`, by the secant method; nothing
+// when it leaves (lo, hi) or does not settle.
+template <class F>
+std::optional<double> secantRoot(const F& f, double guess, double slope, double lo, double hi) {
+    double t0 = guess, f0 = f(t0);
+    if (!std::isfinite(f0) || slope == 0) return std::nullopt;
+    double t1 = t0 - f0 / slope;
+    for (int step = 0; step < 10; ++step) {
+        if (!(t1 > lo && t1 < hi)) return std::nullopt;
+        if (std::abs(t1 - t0) < kTolerance_d) return t1;
+        const double f1 = f(t1);
+        if (!std::isfinite(f1) || f1 == f0) return f1 == 0 ? std::optional<double>(t1) : std::nullopt;
+        const double t2 = t1 - f1 * (t1 - t0) / (f1 - f0);
+        t0 = t1;
+        f0 = f1;
+        t1 = t2;
+    }
+    return std::nullopt;
+}
+
 double utcOfTt(double tt) {
     const double ttPosix = (tt + kJ2000PosixDays) * kSecondsPerDay;
     double utc = ttPosix - 69.184;
@@ -305,16 +324,18 @@ void conjunctionContacts(const Scene& scene, int moon, bool fromSun, double from
                 const double probe = step / 256;
                 const double rate = std::abs(at(*conjunction + probe).x - centre.x) / probe;
                 const double halfChord = std::sqrt(1 - centre.rho * centre.rho) / rate;
-                const double width = halfChord / 16 + kBracket_d;
-                const auto contact = [&](double guess, double lo, double hi) {
-                    const double from = std::max(lo, guess - width), to = std::min(hi, guess + width);
-                    if (const std::optional<double> near = rootBetween(outside, from, to)) return near;
+                // There the distance from the centre grows at the rate times the chord's
+                // half, which starts the secant method.
+                const double slope = rate * std::sqrt(1 - centre.rho * centre.rho);
+                const auto contact = [&](double guess, double growth, double lo, double hi) {
+                    if (const std::optional<double> near = secantRoot(outside, guess, growth, lo, hi))
+                        return near;
                     return rootBetween(outside, lo, hi);
                 };
                 const std::optional<double> in =
-                    contact(*conjunction - halfChord, *conjunction - step, *conjunction);
+                    contact(*conjunction - halfChord, -slope, *conjunction - step, *conjunction);
                 const std::optional<double> out =
-                    contact(*conjunction + halfChord, *conjunction, *conjunction + step);
+                    contact(*conjunction + halfChord, slope, *conjunction, *conjunction + step);
                 if (in && out) {
                     const bool behind = centre.along > 0;
                     if (behind) {
