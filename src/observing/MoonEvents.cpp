@@ -3,11 +3,13 @@
 // planet and behind it; the sky-plane offset across the line of sight and the pole changes sign
 // at those conjunctions like the sine of the orbital angle, so samples a sixth of an orbit
 // apart bracket every one. A conjunction whose sky-plane distance from the centre is under the
-// limb's is refined into its two contacts by regula falsi (the Illinois variant) on the
-// distance, in coordinates stretched along the pole that make the spheroid a sphere; a transit
-// whose contact falls on the dark side of the terminator, or a shadow's on the far hemisphere,
-// is then moved to where the centre meets the lit or visible part. About 30 evaluations of the
-// geometry per conjunction.
+// limb's gives two contacts where that distance, in coordinates stretched along the pole that
+// make the spheroid a sphere, is one radius: each found by the secant method from a guess half
+// a chord away (regula falsi, the Illinois variant, over the whole bracket where that fails); a
+// transit whose contact falls on the dark side of the terminator, or a shadow's on the far
+// hemisphere, is then moved to where the centre meets the lit or visible part. About 20
+// evaluations of the geometry per conjunction. The mutual events are found in the same way from
+// the conjunctions of two moons.
 
 #include "observing/MoonEvents.h"
 
