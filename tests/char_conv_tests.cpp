@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/CharConv.h"
+#include "text/CharConv.h"
 
 namespace velorin {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/ScreenServices.h"
-#include "shell/CommandLoop.h"
+#include "commands/CommandLoop.h"
+#include "ega/ScreenServices.h"
 #include "support/FakeHost.h"
 #include "support/Session.h"
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/FatalError.h"
-#include "platform/ScreenServices.h"
-#include "shell/DataFile.h"
-#include "shell/Program.h"
+#include "commands/DataFile.h"
+#include "ega/ScreenServices.h"
+#include "program/Program.h"
 #include "support/FakeHost.h"
 #include "support/Session.h"
+#include "text/FatalError.h"
 
 namespace velorin {
 namespace {

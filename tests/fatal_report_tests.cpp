@@ -11,10 +11,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/FatalError.h"
-#include "platform/TerminalText.h"
-#include "shell/FatalReport.h"
+#include "commands/FatalReport.h"
 #include "support/Session.h"
+#include "text/FatalError.h"
+#include "text/TerminalText.h"
 
 namespace velorin {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/Draw.h"
+#include "ega/Draw.h"
 #include "screens/Grid.h"
 #include "screens/GridProjection.h"
 #include "support/RecordingHost.h"

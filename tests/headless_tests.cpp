@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/FatalLine.h"
-#include "platform/PngWriter.h"
-#include "platform/headless/HeadlessHost.h"
-#include "platform/headless/HeadlessRunner.h"
-#include "platform/headless/KeyScript.h"
+#include "ega/FatalLine.h"
+#include "hosts/headless/HeadlessHost.h"
+#include "hosts/headless/HeadlessRunner.h"
+#include "hosts/headless/KeyScript.h"
+#include "pictures/PngWriter.h"
+#include "support/ReadPng.h"
 #include "support/Session.h"
+#include "text/Cp437.h"
 
 namespace velorin {
 namespace {

@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/FatalError.h"
-#include "platform/headless/HeadlessRunner.h"
-#include "shell/InputFiles.h"
+#include "commands/InputFiles.h"
+#include "hosts/headless/HeadlessRunner.h"
 #include "support/TempDir.h"
+#include "text/FatalError.h"
 
 namespace velorin {
 namespace {

@@ -9,13 +9,13 @@
 #include <optional>
 #include <vector>
 
-#include "platform/FatalError.h"
-#include "platform/ScreenServices.h"
-#include "shell/Program.h"
-#include "shell/Settings.h"
-#include "shell/SettingsText.h"
+#include "commands/Settings.h"
+#include "commands/SettingsText.h"
+#include "ega/ScreenServices.h"
+#include "program/Program.h"
 #include "support/FakeHost.h"
 #include "support/Session.h"
+#include "text/FatalError.h"
 
 namespace velorin {
 namespace {

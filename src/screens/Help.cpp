@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "observing/Tracks.h"
-#include "platform/NumberFormat.h"
+#include "text/NumberFormat.h"
 
 namespace velorin {
 

@@ -1,0 +1,16 @@
+#pragma once
+// The line of a fatal error on the screen, where the cursor stands, as the error line of a DOS
+// program stood below its last output. Used by both hosts' entry points.
+
+#include <string>
+#include <string_view>
+
+#include "ega/ScreenServices.h"
+
+namespace velorin {
+
+// Prints `line` (UTF-8) on a row of its own on the shown page. Never throws: when the screen
+// cannot show it (a second failure), the screen stays as it is.
+void showFatalLine(ScreenServices& screen, std::string_view line) noexcept;
+
+}  // namespace velorin
