@@ -86,6 +86,7 @@ set(VELORIN_ERFA velorin_erfa)
 set(VELORIN_NOVA velorin_nova)
 set(VELORIN_NOVA_INCLUDE ${nova})
 include(src/Layers.cmake)
+set_target_properties(velorin_cli PROPERTIES EXCLUDE_FROM_ALL ON)
 
 file(GLOB VELORIN_WEB_HOST_SOURCES CONFIGURE_DEPENDS src/hosts/web/*.cpp)
 add_executable(velorin_web ${VELORIN_WEB_HOST_SOURCES})
