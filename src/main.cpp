@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cli/OptionWord.h"
+#include "cli/PrepareFolderCommand.h"
 #include "cli/Subcommands.h"
 #include "commands/CommandLoop.h"
 #include "commands/FatalReport.h"
@@ -331,6 +332,8 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "cm") return runCmCommand({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "transits")
         return runTransitsCommand({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "prepare-folder")
+        return runPrepareFolderCommand({args.begin() + 1, args.end()});
     CommandLine line;
     try {
         line = parseCommandLine(args);
