@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -20,8 +21,10 @@
 #include "cli/PrepareFolderCommand.h"
 #include "cli/Subcommands.h"
 #include "commands/CommandLoop.h"
+#include "commands/DataFolder.h"
 #include "commands/FatalReport.h"
 #include "commands/InputFiles.h"
+#include "commands/SettingsText.h"
 #include "ega/FatalLine.h"
 #include "ega/Font.h"
 #include "ega/ScreenServices.h"
@@ -33,6 +36,7 @@
 #include "pictures/GifRecorder.h"
 #include "program/Program.h"
 #include "text/FatalError.h"
+#include "text/NumberFormat.h"
 #include "text/TerminalText.h"
 
 namespace {
@@ -68,6 +72,11 @@ constexpr const char* kUsage =
     "  --site LAT,LON[,H]   the observer's latitude and longitude in degrees, north and east\n"
     "                       positive, and height in metres: the transit page adds the altitudes\n"
     "                       of Jupiter and the Sun\n"
+    "  --computer-offset HOURS\n"
+    "                       the hours this computer adds to local time to get UT, in place of\n"
+    "                       its zone's: when velorin5.cfg holds another offset, the title screen\n"
+    "                       says so and offers this one (the window does so with the zone's;\n"
+    "                       a headless run only with this option)\n"
     "\n"
     "Headless options:\n"
     "  --keys SCRIPT        the keys, one per keyboard poll; escapes \\r \\n (Enter) \\b \\e \\t\n"
@@ -173,6 +182,14 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& args) {
             const SiteParse site = parseSite(text);
             if (!site.site) throw UsageError("--site '" + std::string(text) + "': " + site.error);
             line.options.site = site.site;
+        } else if (arg == "--computer-offset") {
+            const std::string_view text = value();
+            const std::optional<double> hours = parseNumber(text);
+            if (!hours || std::fabs(*hours) >= kMaxOffset_hours) {
+                throw UsageError("--computer-offset '" + std::string(text) +
+                                 "': expected hours to add to local time, less than 24 in size");
+            }
+            line.options.computerUtOffset = *hours + 0.0;
         } else if (arg == "--text") {
             line.options.text = std::string(nonEmptyValue());
             line.headlessOnlyOption = true;
@@ -290,6 +307,8 @@ int runWindow(const HeadlessOptions& options) {
     ScreenServices screen(recordingHost ? static_cast<Host&>(*recordingHost) : *host, ".");
     Program program{ProgramState{}, screen};
     program.site = options.site;
+    program.computerUtOffsetHours =
+        options.computerUtOffset ? options.computerUtOffset : computerUtOffsetHours();
     int status = 0;
     try {
         runProgram(program);

@@ -2,22 +2,29 @@
 // local time to get UT; the title screen shows the saved hours as the default, and any answer
 // other than Enter alone is written back (beside the old file, then renamed over it). The
 // program keeps the label in keyText from reading to writing, as it keeps every skipped item.
+// When the computer's present offset is known and is not the saved one (daylight saving has
+// begun or ended), that one is the default, a line above the question says so, and Enter alone
+// saves it too.
 
 #include "commands/Settings.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "commands/InputFiles.h"
 #include "commands/SettingsText.h"
 #include "files/RegularFile.h"
 #include "text/FatalError.h"
+#include "text/NumberFormat.h"
 
 namespace velorin {
 
 namespace {
 
 constexpr const char* kOffsetItem = "Stunden zur Weltzeit";
+constexpr std::size_t kNoticeWidth = 76;  // of the 80 columns, a margin left on each side
 
 struct TitleLine {
     int leadingSpaces;
@@ -40,13 +47,42 @@ void printEmptyLines(ScreenServices& screen, int count) {
 }
 
 // Row 21 up to the cursor at which the answer is typed.
-void printQuestionTail(ScreenServices& screen, double savedUtOffset) {
+void printQuestionTail(ScreenServices& screen, double defaultUtOffset) {
     screen.printText(spaces(17) + "time to get Universal Time (Default -> ", NewLine::No);
-    screen.printNumber(savedUtOffset, NewLine::No);
+    screen.printNumber(defaultUtOffset, NewLine::No);
     screen.printText(") : ", NewLine::No);
 }
 
-void printTitle(ScreenServices& screen, double savedUtOffset) {
+// Both offsets as the file writes them, without the spaces around.
+std::string offsetText(double hours) {
+    std::string text = formatPlainNumber(hours);
+    text.erase(0, text.find_first_not_of(' '));
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+// One row: the saved offset (as written, to four decimals) and the computer's; the guess at the
+// cause is left out when long numbers leave no room for it.
+std::string offsetNotice(double savedUtOffset, double computerUtOffset) {
+    const std::string notice = "The saved offset is " +
+                               offsetText(std::round(savedUtOffset * 10000) / 10000 + 0.0) +
+                               ", this computer's is now " + offsetText(computerUtOffset);
+    const std::string cause = " (daylight saving?)";
+    return notice.size() + cause.size() <= kNoticeWidth ? notice + cause : notice;
+}
+
+// The computer's offset when it is known and is not the saved one to the minute.
+std::optional<double> offeredOffset(const Program& program, double savedUtOffset) {
+    const std::optional<double> computer = program.computerUtOffsetHours;
+    if (!computer || !std::isfinite(*computer) || std::fabs(*computer) >= kMaxOffset_hours ||
+        std::fabs(*computer * 60 - savedUtOffset * 60) <= 0.5) {
+        return std::nullopt;
+    }
+    // As a new settings file gets it: an offset of no quarter hour to four decimals.
+    return std::round(*computer * 10000) / 10000 + 0.0;
+}
+
+void printTitle(ScreenServices& screen, double defaultUtOffset, const std::string& notice) {
     screen.moveCursor(5, 23);
     screen.printText(spaces(10) + "V E L O R I N ");
     screen.moveCursor(6, 23);
@@ -56,19 +92,24 @@ void printTitle(ScreenServices& screen, double savedUtOffset) {
         if (&line != &kIntroduction[0]) printEmptyLines(screen, 1);
         screen.printText(spaces(line.leadingSpaces) + line.text);
     }
-    printEmptyLines(screen, 2);
+    if (notice.empty()) {
+        printEmptyLines(screen, 2);
+    } else {
+        printEmptyLines(screen, 1);
+        screen.printText(spaces(std::max(0, (80 - static_cast<int>(notice.size())) / 2)) + notice);
+    }
     screen.printText(spaces(19) + "Enter the number of hours to add to local");
-    printQuestionTail(screen, savedUtOffset);
+    printQuestionTail(screen, defaultUtOffset);
 }
 
 // Reads answers until one is not refused. A refusal is shown on the row below the answer and
 // the question's last row is shown again on the row after it.
-OffsetAnswer askForOffset(ScreenServices& screen, double savedUtOffset) {
+OffsetAnswer askForOffset(ScreenServices& screen, double defaultUtOffset) {
     for (;;) {
         const OffsetAnswer answer = parseOffsetAnswer(screen.readText(""));
         if (answer.kind != OffsetAnswer::Kind::Refuse) return answer;
         screen.printText(kCorrectTheEntry, NewLine::Yes);
-        printQuestionTail(screen, savedUtOffset);
+        printQuestionTail(screen, defaultUtOffset);
     }
 }
 
@@ -99,13 +140,16 @@ void runTitleScreen(Program& program) {
     screen.setGraphicsMode(0, 0);
     screen.setTextRows(25);
     screen.clearScreen();
-    printTitle(screen, savedUtOffset);
+    const std::optional<double> offered = offeredOffset(program, savedUtOffset);
+    const double defaultUtOffset = offered.value_or(savedUtOffset);
+    printTitle(screen, defaultUtOffset,
+               offered ? offsetNotice(savedUtOffset, *offered) : std::string());
 
-    const OffsetAnswer answer = askForOffset(screen, savedUtOffset);
-    if (answer.kind == OffsetAnswer::Kind::Keep) {
+    const OffsetAnswer answer = askForOffset(screen, defaultUtOffset);
+    if (answer.kind == OffsetAnswer::Kind::Keep && !offered) {
         s.utOffsetHours = savedUtOffset;
     } else {
-        s.utOffsetHours = answer.hours;
+        s.utOffsetHours = answer.kind == OffsetAnswer::Kind::Keep ? *offered : answer.hours;
         // The file that was read is the one replaced, whatever the case of its name.
         screen.openForWriting(fileName);
         screen.writeText(labelLine(s.keyText));

@@ -16,6 +16,9 @@ struct Program {
     bool ended = false;  // set by exitProgram; the command loop returns when it is set
     // The observer's, from --site: the transit page adds altitudes.
     std::optional<Site> site = std::nullopt;
+    // The hours the computer adds to local time now to get UT: when the saved offset is another,
+    // the title screen offers this one. Nothing (headless runs): the saved one is offered.
+    std::optional<double> computerUtOffsetHours = std::nullopt;
 };
 
 }  // namespace velorin

@@ -121,6 +121,7 @@ HeadlessResult runHeadless(const HeadlessOptions& options) {
                           options.directory);
     Program program{ProgramState{}, screen};
     program.site = options.site;
+    program.computerUtOffsetHours = options.computerUtOffset;
     HeadlessResult result;
     try {
         runProgram(program);

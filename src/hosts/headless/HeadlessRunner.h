@@ -31,6 +31,9 @@ struct HeadlessOptions {
     std::filesystem::path record;               // an animated GIF of the run when not empty
     int recordFps = kDefaultRecordFps;          // 1..kMaxRecordFps
     std::optional<Site> site;                   // the observer's, for the transit page
+    // The computer's offset from UT as the title screen compares it with the saved one; a
+    // headless run has none unless given one (--computer-offset).
+    std::optional<double> computerUtOffset;
 };
 
 struct HeadlessResult {
