@@ -234,8 +234,8 @@ TEST(PrepareFolder, SaysWhatIsMissingAndWhatCannotBeWritten) {
     EXPECT_EQ(full.read("VELORIN5.DAT"), "data\r\n");
 }
 
-// The user's tracks.csv and the folder's record before a start, and what the start does when a
-// new track is shipped.
+// The user's tracks.csv and the folder's record before a start, the shipped track ("" for
+// kShippedTracks), and what the start does; then what a newer shipped track does.
 TEST(PrepareFolder, ReplacesATrackLeftAsShippedAndKeepsAnEditedOne) {
     const std::string older = "feature,date,longitude_deg,source\nGRS,2025-01-01,60,JUPOS\n";
     const std::string edited = older + "GRS,2026-02-01,68,observed\n";
@@ -244,50 +244,59 @@ TEST(PrepareFolder, ReplacesATrackLeftAsShippedAndKeepsAnEditedOne) {
                           "tracks-first-shipped.csv");
     ASSERT_FALSE(firstShipped.empty());
     const std::string recordOfOlder = "tracks.csv " + hex(contentHash(older)) + "\n";
+    const std::string recordOfShipped = "tracks.csv " + hex(contentHash(kShippedTracks)) + "\n";
     const struct {
         const char* what;
         std::string copy;
         std::string record;
+        std::string shipped;
         bool replaced;
         bool told;
     } cases[] = {
-        {"a recorded shipped copy", older, recordOfOlder, true, false},
-        {"the copy seeded before the record", firstShipped, "", true, false},
-        {"the copy seeded before the record, other record", firstShipped, recordOfOlder, true,
+        {"a recorded shipped copy", older, recordOfOlder, "", true, false},
+        {"the copy seeded before the record", firstShipped, "", "", true, false},
+        {"the copy seeded before the record, other record", firstShipped, recordOfOlder, "", true,
          false},
-        {"an edited copy", edited, recordOfOlder, false, true},
-        {"an edited copy without record", edited, "", false, true},
-        {"an unknown copy and a damaged record", older, "tracks.csv 12ab\n", false, true},
+        {"an edited copy", edited, recordOfOlder, "", false, true},
+        {"an edited copy without record", edited, "", "", false, true},
+        {"an unknown copy and a damaged record", older, "tracks.csv 12ab\n", "", false, true},
         {"an edited copy already told of this track", edited,
          recordOfOlder.substr(0, recordOfOlder.size() - 1) + " told " +
              hex(contentHash(kShippedTracks)) + "\n",
-         false, false},
-        {"the shipped one itself", kShippedTracks, "", false, false},
+         "", false, false},
+        {"an edited copy of the track still shipped", edited, recordOfShipped, "", false, false},
+        {"an edited copy of the track shipped before the record", firstShipped + "GRS,x,1,mine\n",
+         "", firstShipped, false, false},
+        {"the shipped one itself", kShippedTracks, "", "", false, false},
     };
     for (const auto& c : cases) {
         const Shipped shipped;
+        const std::string shippedTracks = c.shipped.empty() ? kShippedTracks : c.shipped;
+        shipped.dir.write("tracks.csv", shippedTracks);
         const TempDir folder;
         folder.write("tracks.csv", c.copy);
         if (!c.record.empty()) folder.write(".velorin-shipped", c.record);
         const FolderReport report = prepareDataFolder(shipped.dir.path(), folder.path(), 0);
-        EXPECT_EQ(folder.read("tracks.csv"), c.replaced ? kShippedTracks : c.copy) << c.what;
+        EXPECT_EQ(folder.read("tracks.csv"), c.replaced ? shippedTracks : c.copy) << c.what;
         EXPECT_EQ(report.newerShipped.size(), c.told ? 1u : 0u) << c.what;
-        EXPECT_EQ(report.notes.size(), c.replaced ? 1u : 0u) << c.what;
+        EXPECT_EQ(report.updated.size(), c.replaced ? 1u : 0u) << c.what;
+        EXPECT_TRUE(report.notes.empty()) << c.what;
 
         // The next start with the same files says nothing and changes nothing.
         const std::string kept = folder.read("tracks.csv");
         const FolderReport next = prepareDataFolder(shipped.dir.path(), folder.path(), 0);
         EXPECT_TRUE(next.newerShipped.empty()) << c.what;
-        EXPECT_TRUE(next.notes.empty()) << c.what;
+        EXPECT_TRUE(next.updated.empty()) << c.what;
         EXPECT_EQ(folder.read("tracks.csv"), kept) << c.what;
 
-        // A still newer track: a replaced copy follows it, an edited one is told of it again.
-        shipped.dir.write("tracks.csv", kShippedTracks + "GRS,2026-06-01,72,JUPOS\n");
+        // A still newer track: a replaced copy follows it, an edited one is told of it.
+        shipped.dir.write("tracks.csv", shippedTracks + "GRS,2026-06-01,72,JUPOS\n");
         const FolderReport newer = prepareDataFolder(shipped.dir.path(), folder.path(), 0);
-        const bool follows = c.replaced || c.copy == kShippedTracks;
+        const bool follows = c.replaced || c.copy == shippedTracks;
         EXPECT_EQ(folder.read("tracks.csv"), follows ? shipped.dir.read("tracks.csv") : c.copy)
             << c.what;
         EXPECT_EQ(newer.newerShipped.size(), follows ? 0u : 1u) << c.what;
+        EXPECT_EQ(newer.updated.size(), follows ? 1u : 0u) << c.what;
     }
 }
 

@@ -67,6 +67,9 @@ int runPrepareFolderCommand(const std::vector<std::string_view>& args) {
             " (edit VELORIN5.DAT and tracks.csv there for new positions)");
     }
     for (const std::string& note : report.notes) say(note);
+    for (const std::string& name : report.updated) {
+        say((*folder / name).string() + " had no edits of yours and is now the newly shipped one");
+    }
     for (const std::string& name : report.newerShipped) {
         say("a new " + name + " is shipped, " + (shipped / name).string() + "; yours, " +
             (*folder / name).string() + ", has edits of its own and is kept (copy the rows you " +

@@ -29,6 +29,11 @@ constexpr const char* kKeptCurrent[] = {kTracksFile};
 // The tracks.csv that the folder was seeded with before it kept a record of its shipped copies.
 constexpr std::uint64_t kShippedBeforeRecord[] = {0x09cf28409a610ef0};
 
+bool shippedBeforeRecord(std::uint64_t hash) {
+    return std::find(std::begin(kShippedBeforeRecord), std::end(kShippedBeforeRecord), hash) !=
+           std::end(kShippedBeforeRecord);
+}
+
 struct RecordEntry {
     std::optional<std::uint64_t> shipped;  // the shipped bytes last copied in
     std::optional<std::uint64_t> told;     // the shipped version the user was told about
@@ -127,22 +132,22 @@ bool refreshFile(const std::filesystem::path& from, const std::filesystem::path&
         entry = {shippedHash, std::nullopt};
         return true;
     }
-    const bool unedited =
-        entry.shipped == userHash ||
-        std::find(std::begin(kShippedBeforeRecord), std::end(kShippedBeforeRecord), userHash) !=
-            std::end(kShippedBeforeRecord);
+    const bool unedited = entry.shipped == userHash || shippedBeforeRecord(userHash);
     if (unedited) {
         if (const FileFault fault = replaceRegularFile(folder / spelling, shippedFile.bytes)) {
             report.notes.push_back("could not bring " + (folder / spelling).string() +
                                    " up to date with " + from.string() + faultText(fault));
             return false;
         }
-        report.notes.push_back((folder / spelling).string() +
-                               " had no edits of yours and is now the newly shipped one");
+        report.updated.push_back(spelling);
         entry = {shippedHash, std::nullopt};
         return true;
     }
-    if (entry.told == shippedHash) return false;
+    // The edited copy began as the shipped one last copied in, or, without a record, as one
+    // of those shipped before it: only another shipped version is news.
+    const bool news =
+        entry.shipped ? *entry.shipped != shippedHash : !shippedBeforeRecord(shippedHash);
+    if (!news || entry.told == shippedHash) return false;
     report.newerShipped.push_back(name);
     entry.told = shippedHash;
     return true;

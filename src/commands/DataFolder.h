@@ -30,7 +30,9 @@ std::string offsetFileText(double hours);
 
 struct FolderReport {
     bool made = false;               // the folder did not exist before
-    std::vector<std::string> notes;  // lines for the user: what was updated, what failed
+    std::vector<std::string> notes;  // lines for the user: what is missing, what failed
+    // Kept-current files (their names) replaced by the new shipped ones: the copies had no edits.
+    std::vector<std::string> updated;
     // Kept-current files whose shipped version changed while the user's copy has edits of its
     // own: kept as it is; the caller says, in its own words, where the shipped one is.
     std::vector<std::string> newerShipped;

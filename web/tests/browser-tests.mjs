@@ -115,10 +115,10 @@ function nativeFolder(files = {}) {
 }
 
 // The native screen after `keys`, as RGBA like a canvas's, and the error line if any.
-function nativeScreen(folder, keys, site = null) {
+function nativeScreen(folder, keys, site = null, more = []) {
   const siteOption = site ? ['--site', site.join(',')] : [];
   const result = spawnSync(options.native, ['--headless', '--keys', keys, '--clock', CLOCK,
-    '--screenshot', 'screen.png', ...siteOption], { cwd: folder, encoding: 'utf8' });
+    '--screenshot', 'screen.png', ...siteOption, ...more], { cwd: folder, encoding: 'utf8' });
   if (result.status !== 0 && result.status !== 1) {
     throw new Error(`native run of ${JSON.stringify(keys)}: status ${result.status} ${result.stderr}`);
   }
@@ -311,10 +311,11 @@ async function main() {
 
   for (const testCase of CASES) await screenTest(testCase);
 
+  // The saved -3 is no longer the browser's -5.5: the title screen names both and offers -5.5.
   await test('a reload keeps a changed UT offset', async () => {
     const folder = nativeFolder();
     nativeScreen(folder, String.raw`-3\r`);
-    const native = nativeScreen(folder, '');
+    const native = nativeScreen(folder, '', null, ['--computer-offset', '-5.5']);
     const page = await openPage();
     try {
       await typeScript(page, String.raw`-3\r`);

@@ -1,21 +1,23 @@
 // The entry point of the web page. The page has mounted the IndexedDB folder /velorin and read
-// it back before this runs; the shipped files are built in under /shipped. A file missing from
-// /velorin is seeded as ./run seeds its folder: the data files from the shipped ones, the settings
-// with the shipped label and the browser's present offset from UT. Then the program runs as in
-// the window, at the site the page remembers, and the page is told how it ended.
+// it back before this runs; the shipped files are built in under /shipped. /velorin is made ready
+// as `velorin prepare-folder` makes the user's folder ready (commands/DataFolder.h), with the
+// browser's present offset from UT, and the page is told what the user should know of it. Then
+// the program runs as in the window, at the site the page remembers, with the browser's offset
+// for the title screen to offer, and the page is told how it ended.
 
 #include <emscripten.h>
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "commands/CommandLoop.h"
+#include "commands/DataFolder.h"
 #include "ega/FatalLine.h"
 #include "ega/ScreenServices.h"
 #include "hosts/headless/HeadlessRunner.h"
@@ -23,7 +25,6 @@
 #include "observing/SiteText.h"
 #include "program/Program.h"
 #include "text/FatalError.h"
-#include "text/NumberFormat.h"
 
 // The hours to add to local time now to get UT, and the page's ?clock= text (malloc'd).
 EM_JS(double, velorinUtOffsetMinutes, (), { return new Date().getTimezoneOffset(); });
@@ -44,6 +45,9 @@ EM_JS(char*, velorinSiteText, (), {
 });
 EM_JS(void, velorinReport, (const char* state, const char* detail),
       { velorinHost.report(UTF8ToString(state), UTF8ToString(detail)); });
+// A line about the folder for the page to show; `shipped`: a shipped file the page may offer.
+EM_JS(void, velorinNotice, (const char* text, const char* shipped),
+      { velorinHost.notice(UTF8ToString(text), UTF8ToString(shipped)); });
 
 namespace {
 
@@ -52,32 +56,26 @@ using namespace velorin;
 const std::filesystem::path kWork = "/velorin";
 const std::filesystem::path kShipped = "/shipped";
 
-std::string fileText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+// The hours to add to the browser's local time now to get UT.
+double browserUtOffsetHours() { return std::round(velorinUtOffsetMinutes()) / 60 + 0.0; }
 
-// The label of the shipped settings: its first item, up to a comma or the line end.
-std::string shippedLabel() {
-    std::string line = fileText(kShipped / "velorin5.cfg");
-    line = line.substr(0, line.find_first_of(",\r\n"));
-    line.erase(0, line.find_first_not_of(' '));
-    return line.empty() ? "VELORIN settings" : line;
-}
-
-void seedWorkFiles() {
-    std::error_code error;
-    for (const char* name : {"VELORIN5.DAT", "tracks.csv"}) {
-        if (!std::filesystem::exists(kWork / name, error)) {
-            std::filesystem::copy_file(kShipped / name, kWork / name, error);
-        }
+void prepareWorkFolder() {
+    FolderReport report;
+    try {
+        report = prepareDataFolder(kShipped, kWork, browserUtOffsetHours());
+    } catch (const std::runtime_error& error) {
+        std::fprintf(stderr, "velorin: %s\n", error.what());
+        return;
     }
-    if (!std::filesystem::exists(kWork / "velorin5.cfg", error)) {
-        const double hours = std::round(velorinUtOffsetMinutes() / 60 * 10000) / 10000;
-        std::ofstream out(kWork / "velorin5.cfg", std::ios::binary);
-        out << shippedLabel() << "\r\n" << formatPlainNumber(hours) << "\r\n";
+    for (const std::string& note : report.notes)
+        std::fprintf(stderr, "velorin: %s\n", note.c_str());
+    for (const std::string& name : report.updated) {
+        velorinNotice((name + " is now the newly shipped one (yours had no edits).").c_str(), "");
+    }
+    for (const std::string& name : report.newerShipped) {
+        velorinNotice(
+            ("A new " + name + " is shipped; yours has edits of its own and is kept.").c_str(),
+            name.c_str());
     }
 }
 
@@ -100,7 +98,7 @@ std::optional<LocalTime> pageClock(bool& refused) {
 
 int main() {
     ::umask(022);  // emscripten starts with 0777, which would make rewritten files unreadable
-    seedWorkFiles();
+    prepareWorkFolder();
     bool refused = false;
     const std::optional<LocalTime> clock = pageClock(refused);
     if (refused) {
@@ -117,6 +115,7 @@ int main() {
     ScreenServices screen(host, kWork);
     Program program{ProgramState{}, screen};
     program.site = site.site;
+    program.computerUtOffsetHours = browserUtOffsetHours();
     std::string state = "ended";
     std::string detail;
     try {
