@@ -1,8 +1,8 @@
 // The web version in a real browser (Debian's chromium, driven by playwright-core) against the
 // native program: for each key script of the table, the canvas after the script must equal, byte
 // for byte, the native `--headless --screenshot` of the same script and clock. Then a reload that
-// keeps a changed UT offset, the animation's frame rate, a broken data file and the way back,
-// and the load time, size and idle cost, which it reports.
+// keeps a changed UT offset, the animation's frame rate, a broken data file and the way back, a
+// track kept current or kept as edited, and the load time, size and idle cost, which it reports.
 //   node web/tests/browser-tests.mjs --native build/check/velorin --site build/web/site
 //     [--out FOLDER] [--only NAME]
 // Ends with "N passed, N failed"; exit status 1 when any failed.
@@ -466,6 +466,57 @@ async function main() {
       await page.context().close();
     }
   });
+
+  await test('a track left as shipped follows the shipped one; an edited one is kept, said once', async () => {
+    const shipped = readFileSync(join(repo, 'data/tracks.csv'), 'utf8');
+    const older = 'feature,date,longitude_deg,source\nGRS,2025-01-01,60,JUPOS\n';
+    const edited = older + 'GRS,2026-02-01,68,observed\n';
+    const page = await openPage();
+    try {
+      // Puts the user's copy and the folder's record in place, then starts the page again.
+      const restartWith = async (tracks, record) => {
+        await page.evaluate(([tracks, record]) => new Promise((done, fail) => {
+          FS.writeFile('/velorin/tracks.csv', tracks);
+          FS.writeFile('/velorin/.velorin-shipped', record);
+          FS.syncfs(false, (error) => (error ? fail(error) : done()));
+        }), [tracks, record]);
+        await page.reload();
+        await waitUntilIdle(page);
+      };
+      const userTracks = () =>
+        page.evaluate(() => new TextDecoder().decode(FS.readFile('/velorin/tracks.csv')));
+      const status = () => page.textContent('#status');
+
+      await restartWith(older, `tracks.csv ${fnv1a(older)}\n`);
+      check(await userTracks() === shipped, 'a copy left as shipped is not replaced');
+      check((await status()).includes('tracks.csv is now the newly shipped one'), await status());
+
+      await restartWith(edited, `tracks.csv ${fnv1a(older)}\n`);
+      check(await userTracks() === edited, 'the edited copy is replaced');
+      check((await status()).includes('A new tracks.csv is shipped; yours has edits of its own'),
+        await status());
+      const download = page.waitForEvent('download');
+      await page.click('#status button');
+      const saved = readFileSync(await (await download).path(), 'utf8');
+      check(saved === shipped, 'the download is not the shipped track');
+
+      await page.reload();
+      await waitUntilIdle(page);
+      check(!(await status()).includes('A new tracks.csv'), `said again: ${await status()}`);
+      check(await userTracks() === edited, 'the edited copy is replaced at the next start');
+    } finally {
+      await page.context().close();
+    }
+  });
+}
+
+// The hash the folder's record (.velorin-shipped) keeps: 64-bit FNV-1a, 16 hex digits.
+function fnv1a(text) {
+  let hash = 0xcbf29ce484222325n;
+  for (const byte of Buffer.from(text)) {
+    hash = ((hash ^ BigInt(byte)) * 0x100000001b3n) & 0xffffffffffffffffn;
+  }
+  return hash.toString(16).padStart(16, '0');
 }
 
 try {
