@@ -2,7 +2,8 @@
 # Window test: under Xvfb the window opens and shows the title screen at 4:3, saves it with
 # Ctrl+F5 as numbered pictures in captures/, takes keys typed with xdotool (Enter at the title
 # prompt, then x), records what it showed as a GIF, and the program ends with status 0 and
-# prints the exit screen's credits. Exit 77 (skipped) only when Xvfb is not installed.
+# prints the exit screen's credits; in another zone its title screen offers that zone's offset.
+# Exit 77 (skipped) only when Xvfb is not installed.
 #   usage: window_test.sh PATH/TO/velorin
 set -u
 binary=$(realpath "$1")
@@ -28,6 +29,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 cd "$work" || exit 1
 printf 'Window test\r\n 0 \r\n' > velorin5.cfg
+# The zone of that offset, so that the title screen offers no other.
+export TZ=UTC
 {
     for i in 1 2 3 4 5 6 7 8 9 10 11; do printf 'Header line %s\r\n' "$i"; done
     printf '1,feature\r\nGRS,-22,60,10,July 1994\r\nImpacts\r\n1,impact\r\n'
@@ -104,4 +107,27 @@ echo "recording: $frames frames"
 differing=$(compare -metric AE "window.gif[0]" page.png null: 2>&1)
 [ "$differing" = 0 ] || fail "the recording does not start with the title screen ($differing)"
 echo "credits:"; cat stdout.txt
+
+# In a zone whose offset is not the saved one, the window's title screen says so and offers the
+# zone's, as a headless run does when told the computer's offset; Enter saves it.
+"$binary" --headless --keys '' --clock '1994-07-16 20:00:00' --screenshot offered.png \
+    --computer-offset -2 || fail "headless run for the offered offset failed"
+TZ=XXX-2 "$binary" --record offset.gif >stdout.txt 2>stderr.txt &
+velorin_pid=$!
+window=$(timeout 20 xdotool search --sync --name '^VELORIN$' | head -n1)
+[ -n "$window" ] || fail "no second window appeared; stderr: $(cat stderr.txt)"
+sleep 1.5
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+xdotool key Return
+sleep 1
+xdotool type x
+for _ in $(seq 300); do kill -0 "$velorin_pid" 2>/dev/null || break; sleep 0.1; done
+wait "$velorin_pid"
+status=$?
+velorin_pid=""
+[ "$status" -eq 0 ] || fail "offered offset: exit status $status; stderr: $(cat stderr.txt)"
+differing=$(compare -metric AE "offset.gif[0]" offered.png null: 2>&1)
+[ "$differing" = 0 ] || fail "the title screen does not offer the zone's offset ($differing)"
+[ "$(cat velorin5.cfg)" = "$(printf 'Window test\r\n-2 \r')" ] ||
+    fail "Enter did not save the offered offset: $(od -c velorin5.cfg | head -n 2)"
 echo "PASS"
