@@ -467,7 +467,7 @@ async function main() {
     }
   });
 
-  await test('a track left as shipped follows the shipped one; an edited one is kept, said once', async () => {
+  await test('a track left as shipped follows the shipped one; an edited one is kept', async () => {
     const shipped = readFileSync(join(repo, 'data/tracks.csv'), 'utf8');
     const older = 'feature,date,longitude_deg,source\nGRS,2025-01-01,60,JUPOS\n';
     const edited = older + 'GRS,2026-02-01,68,observed\n';
