@@ -362,7 +362,7 @@ int runBinary(const TempDir& directory, const std::vector<std::string>& args,
               const std::string& before = "true", const std::string& output = ">stdout.txt") {
     std::string command =
         "cd " + quoted(directory.path().string()) + " && " + before + " && " + VELORIN_BINARY;
-    for (const std::string& arg : args) command += " " + quoted(arg);
+    for (const std::string& arg : args) command.append(1, ' ').append(quoted(arg));
     command += " " + output + " 2>stderr.txt </dev/null";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
