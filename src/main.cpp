@@ -294,8 +294,10 @@ int runWindow(const HeadlessOptions& options) {
         runProgram(program);
     } catch (const EndOfInput&) {
     } catch (const FatalError& error) {
-        std::cerr << fatalStandardError(error, fatalContextFromEnvironment("."));
+        const FatalContext context = fatalContextFromEnvironment(".");
+        std::cerr << fatalStandardError(error, context);
         showFatalLine(screen, error.what());
+        showFatalExplanation(screen, fatalExplanation(error, context));
         try {
             screen.waitKey();
         } catch (const EndOfInput&) {
