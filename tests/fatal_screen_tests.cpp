@@ -1,5 +1,6 @@
 // A fatal error as the window shows it: the German line where the cursor stood and, below it,
-// the English report of standard error broken at its spaces into rows of the text grid.
+// after a blank row the English report of standard error, broken at its spaces into rows of the
+// text grid.
 
 #include <gtest/gtest.h>
 
@@ -50,10 +51,12 @@ TEST(FatalScreen, TheExplanationFollowsTheGermanLineInRowsOfWholeWords) {
         const Shown shown = showAfter(before);
         ASSERT_EQ(shown.rows.size(), 25u);
         ASSERT_GT(shown.germanRow, 0) << "the German line scrolled away";
+        ASSERT_LT(shown.germanRow, 24) << "no room below the German line";
         // Its rows, joined at the breaks, give the explanation back; none is wider than the grid,
         // and a break falls at a space except inside the word longer than a row.
         std::string joined;
-        int row = shown.germanRow + 1;
+        EXPECT_EQ(shown.rows[static_cast<std::size_t>(shown.germanRow)], "") << "a row between";
+        int row = shown.germanRow + 2;
         for (; row <= 25 && !shown.rows[static_cast<std::size_t>(row - 1)].empty(); ++row) {
             const std::string& text = shown.rows[static_cast<std::size_t>(row - 1)];
             EXPECT_LE(text.size(), 80u + 2) << text;  // + 2: "ö" and "ß" are two bytes in UTF-8

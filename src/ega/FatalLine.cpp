@@ -34,6 +34,7 @@ void showFatalExplanation(ScreenServices& screen, std::string_view text) noexcep
     try {
         drawOnShownPage(screen);
         if (screen.cursorColumn() != 1) screen.printText("");
+        screen.printText("");  // a row between it and the German line
         const std::string rest = utf8ToCp437(text);
         std::size_t start = rest.find_first_not_of(' ');
         while (start != std::string::npos) {

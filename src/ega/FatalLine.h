@@ -14,7 +14,7 @@ namespace velorin {
 // cannot show it (a second failure), the screen stays as it is.
 void showFatalLine(ScreenServices& screen, std::string_view line) noexcept;
 
-// Prints `text` (UTF-8) on the rows below the cursor, broken at its spaces into rows of at most
+// Prints `text` (UTF-8) from the second row below the cursor on, broken at its spaces into rows of at most
 // 80 columns (a word longer than a row goes on over the next), scrolling as the text grid does.
 // Never throws, as showFatalLine.
 void showFatalExplanation(ScreenServices& screen, std::string_view text) noexcept;
