@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -159,8 +160,14 @@ TEST_P(GoldenScreen, MatchesItsCommittedPictureAndText) {
 
     if (updating()) {
         // Only what differs, so that a PNG encoder of other bytes leaves the files alone.
-        if (pictureDiffers) copyOver(shown, picture);
-        if (textDiffers) writeText(text, result.textDump);
+        if (pictureDiffers) {
+            copyOver(shown, picture);
+            std::cout << "golden: rewrote " << picture.string() << '\n';
+        }
+        if (textDiffers) {
+            writeText(text, result.textDump);
+            std::cout << "golden: rewrote " << text.string() << '\n';
+        }
         return;
     }
     if (pictureDiffers) copyOver(shown, actualPicture);
