@@ -8,7 +8,7 @@
 set(VELORIN_LAYERS_DIR ${CMAKE_BINARY_DIR}/layers)
 
 # velorin_layer(NAME FOLDERS folder... [USES layer...] [LIBS library...] [EXTRA source...])
-# FOLDERS are below src/. A layer with no sources (a header-only floor) is an INTERFACE library.
+# FOLDERS are below src/.
 function(velorin_layer name)
   cmake_parse_arguments(LAYER "" "" "FOLDERS;USES;LIBS;EXTRA" ${ARGN})
   set(folders ${LAYER_FOLDERS})
@@ -30,29 +30,35 @@ function(velorin_layer name)
     file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${folder} ${view}/${folder} SYMBOLIC)
   endforeach()
 
+  # Every header of the layer is compiled once in the layer's own view too, so a header-only
+  # layer, or a header no source of its layer includes, cannot include upwards either.
   set(sources ${LAYER_EXTRA})
+  set(headerProbe "// Generated: every header of layer ${name}.\n")
   foreach(folder ${LAYER_FOLDERS})
     file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp)
     list(APPEND sources ${found})
+    file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/src
+      ${CMAKE_SOURCE_DIR}/src/${folder}/*.h)
+    foreach(header ${headers})
+      string(APPEND headerProbe "#include \"${header}\"\n")
+    endforeach()
   endforeach()
+  set(headerSource ${VELORIN_LAYERS_DIR}/${name}-headers.cpp)
+  file(CONFIGURE OUTPUT ${headerSource} CONTENT "${headerProbe}")
+  list(APPEND sources ${headerSource})
   set(target velorin_${name})
   set(uses)
   foreach(used ${LAYER_USES})
     list(APPEND uses velorin_${used})
   endforeach()
-  if(sources)
-    add_library(${target} STATIC ${sources})
-    target_include_directories(${target} PRIVATE ${view})
-    target_link_libraries(${target} PUBLIC ${uses} ${LAYER_LIBS})
-    # Position-independent, since the window module takes its own copy of the layers it uses;
-    # nothing in them is interposed, so calls within them stay as direct as in a program.
-    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-    if(NOT EMSCRIPTEN)
-      target_compile_options(${target} PRIVATE -fno-semantic-interposition)
-    endif()
-  else()
-    add_library(${target} INTERFACE)
-    target_link_libraries(${target} INTERFACE ${uses} ${LAYER_LIBS})
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PRIVATE ${view})
+  target_link_libraries(${target} PUBLIC ${uses} ${LAYER_LIBS})
+  # Position-independent, since the window module takes its own copy of the layers it uses;
+  # nothing in them is interposed, so calls within them stay as direct as in a program.
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  if(NOT EMSCRIPTEN)
+    target_compile_options(${target} PRIVATE -fno-semantic-interposition)
   endif()
 endfunction()
 

@@ -59,10 +59,16 @@ constexpr const char* kUsage =
     "                           installed velorin do first ('velorin prepare-folder --help')\n"
     "  velorin --help | --version\n"
     "\n"
-    "Besides the keys of the menu and of ?, N (or n) shows the transits of the next 24 hours\n"
-    "from the time on display; Enter returns to the view.\n"
-    "\n"
-    "In the window, Ctrl+F5 saves the screen as captures/velorin-NNNN.png.\n"
+    "Keys of the program (capitals or not, except M T H forward and m t h back):\n"
+    "  X exit    D date and time (UT)    C the clock's time    L labels    G grid\n"
+    "  M T H     forward or back by 1 minute, 10 minutes, 1 hour\n"
+    "  I         the time of the first impact         A animate (Enter stops)\n"
+    "  ?         help: the commands, the features and impacts, the keys below\n"
+    "  N         the transits of the next 24 hours from the time on display\n"
+    "  F11 or Alt+Enter\n"
+    "            full screen on and off (in the window and on the web page)\n"
+    "  Ctrl+F5   in the window: save the screen as captures/velorin-NNNN.png;\n"
+    "            the window's title names the picture for a few seconds\n"
     "\n"
     "Pictures (window and headless):\n"
     "  --record FILE.gif    every picture shown, as an animated GIF that loops\n"
@@ -317,8 +323,10 @@ int runWindow(const HeadlessOptions& options) {
         runProgram(program);
     } catch (const EndOfInput&) {
     } catch (const FatalError& error) {
-        std::cerr << fatalStandardError(error, fatalContextFromEnvironment("."));
+        const FatalContext context = fatalContextFromEnvironment(".");
+        std::cerr << fatalStandardError(error, context);
         showFatalLine(screen, error.what());
+        showFatalExplanation(screen, fatalExplanation(error, context));
         try {
             screen.waitKey();
         } catch (const EndOfInput&) {

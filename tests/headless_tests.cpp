@@ -362,7 +362,7 @@ int runBinary(const TempDir& directory, const std::vector<std::string>& args,
               const std::string& before = "true", const std::string& output = ">stdout.txt") {
     std::string command =
         "cd " + quoted(directory.path().string()) + " && " + before + " && " + VELORIN_BINARY;
-    for (const std::string& arg : args) command += " " + quoted(arg);
+    for (const std::string& arg : args) command.append(1, ' ').append(quoted(arg));
     command += " " + output + " 2>stderr.txt </dev/null";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -393,6 +393,13 @@ TEST(Binary, HelpAndVersion) {
     EXPECT_EQ(dir.read("stdout.txt"), "VELORIN 5.0\n");
     EXPECT_EQ(runBinary(dir, {"--help"}), 0);
     EXPECT_NE(dir.read("stdout.txt").find("--headless --keys SCRIPT"), std::string::npos);
+    // The keys beside the menu, which only the last help page shows in the program.
+    const std::string manual =
+        TempDir::readFile(fs::path(VELORIN_SOURCE_DIR) / "packaging" / "velorin.1");
+    for (const char* key : {"\n  N ", "F11 or Alt+Enter", "Ctrl+F5"})
+        EXPECT_NE(dir.read("stdout.txt").find(key), std::string::npos) << key;
+    for (const char* key : {"\n.B N n\n", "Alt+Enter", "F11", "\n.B Ctrl+F5\n"})
+        EXPECT_NE(manual.find(key), std::string::npos) << key;
 }
 
 TEST(Binary, HelpAndVersionThatCannotBeWrittenFail) {

@@ -141,6 +141,13 @@ std::string fatalReport(const FatalError& error, const FatalContext& context) {
     return terminalSafe(composeReport(error, context));
 }
 
+std::string fatalExplanation(const FatalError& error, const FatalContext& context) {
+    constexpr std::string_view kName = "velorin: ";
+    std::string report = fatalReport(error, context);
+    if (report.starts_with(kName)) report.erase(0, kName.size());
+    return report;
+}
+
 std::string fatalStandardError(const FatalError& error, const FatalContext& context) {
     const bool englishOnly = error.file().empty() && !error.happened().empty();
     return (englishOnly ? "" : terminalSafe(error.what()) + "\n") + fatalReport(error, context) +

@@ -4,7 +4,8 @@
 // German message in parentheses, as one terminal-safe line:
 //   velorin: VELORIN5.DAT not found in /home/ann/.local/share/velorin (Datei nicht gefunden);
 //   ./run copies the shipped one there
-// The screen keeps showing the German line alone; standard error gets it before the report.
+// Standard error gets the German line of the screen before the report; the window, where no
+// terminal is seen, shows the report below that line as well (fatalExplanation).
 
 #include <filesystem>
 #include <string>
@@ -27,6 +28,9 @@ FatalContext fatalContextFromEnvironment(std::filesystem::path directory);
 
 // The report, "velorin: ...", without a line end.
 std::string fatalReport(const FatalError& error, const FatalContext& context);
+
+// The report without the program's name before it, for the window's screen.
+std::string fatalExplanation(const FatalError& error, const FatalContext& context);
 
 // What standard error gets: the system's line as the screen shows it, then the report, each
 // terminal-safe and ended by a line end; the report alone for an error that the program tells in

@@ -53,7 +53,7 @@ std::string labelLine(std::string_view label) {
     const bool needsQuotes = label.find_first_of(",\r\n") != std::string_view::npos ||
                              (!label.empty() && label.front() == ' ');
     if (!needsQuotes) return std::string(label);
-    return "\"" + std::string(label) + "\"";
+    return std::string(1, '"').append(label).append(1, '"');
 }
 
 }  // namespace velorin

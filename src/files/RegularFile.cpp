@@ -21,7 +21,9 @@ constexpr std::size_t kReadChunk_bytes = 64 * 1024;
 FileFault systemFault(int error) { return {FileFault::Kind::System, error}; }
 
 // ".NAME.PID.XXXXXX": hidden, and naming the process that writes it.
-std::string temporaryPrefix(std::string_view name) { return "." + std::string(name) + "."; }
+std::string temporaryPrefix(std::string_view name) {
+    return std::string(1, '.').append(name).append(1, '.');
+}
 
 class Descriptor {
 public:

@@ -4,7 +4,8 @@
 
 namespace velorin {
 
-// The four help and information pages, each closed with Enter.
+// The four help and information pages and the page of the keys beside the menu, each closed
+// with Enter.
 void showHelp(Program& program);
 
 }  // namespace velorin

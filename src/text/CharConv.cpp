@@ -34,16 +34,16 @@ Scientific printed(double magnitude, int precision) {
     const std::string_view text(buffer);
     const std::size_t e = text.find('e');
     Scientific s;
-    s.digits = text.substr(0, 1);
-    if (e > 2) s.digits += text.substr(2, e - 2);
+    s.digits.assign(1, text.front());
+    if (e > 2) s.digits.append(text, 2, e - 2);
     s.exponent = std::atoi(buffer + e + 1);
     return s;
 }
 
 std::string cText(const Scientific& s) {
     std::string text = s.digits.substr(0, 1);
-    if (s.digits.size() > 1) text += "." + s.digits.substr(1);
-    return text + "e" + std::to_string(s.exponent);
+    if (s.digits.size() > 1) text.append(1, '.').append(s.digits, 1);
+    return text.append(1, 'e').append(std::to_string(s.exponent));
 }
 
 bool readsBackAs(const Scientific& s, double magnitude) {
@@ -153,7 +153,7 @@ std::to_chars_result toCharsScientific(char* first, char* last, double value) {
     Scientific s = shortest(std::fabs(value));
     while (s.digits.size() > 1 && s.digits.back() == '0') s.digits.pop_back();
     text += s.digits.substr(0, 1);
-    if (s.digits.size() > 1) text += "." + s.digits.substr(1);
+    if (s.digits.size() > 1) text.append(1, '.').append(s.digits, 1);
     text += s.exponent < 0 ? "e-" : "e+";
     const std::string exponent = std::to_string(std::abs(s.exponent));
     if (exponent.size() < 2) text += '0';

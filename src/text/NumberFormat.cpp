@@ -1,8 +1,8 @@
 #include "text/NumberFormat.h"
 
-// Both forms start from the shortest round-trip digits of std::to_chars (CharConv.h). Plain numbers cap them at
-// 16 significant digits. Masked numbers round that digit string half away from zero, so a value
-// is rounded as it reads (0.995 is a tie and gives 1.00), not on the binary value behind it
+// Both forms start from the shortest round-trip digits of std::to_chars (CharConv.h). Plain numbers
+// cap them at 16 significant digits. Masked numbers round that digit string half away from zero, so
+// a value is rounded as it reads (0.995 is a tie and gives 1.00), not on the binary value behind it
 // (0.99499999999999999555...).
 
 #include <algorithm>
@@ -60,7 +60,7 @@ Decimal plainDigits(double magnitude) {
 
 std::string exponentForm(const Decimal& decimal) {
     std::string text = decimal.digits.substr(0, 1);
-    if (decimal.digits.size() > 1) text += "." + decimal.digits.substr(1);
+    if (decimal.digits.size() > 1) text.append(1, '.').append(decimal.digits, 1);
     text += decimal.exponent < 0 ? "E-" : "E+";
     const std::string exponent = std::to_string(std::abs(decimal.exponent));
     if (exponent.size() < 2) text += '0';
@@ -70,7 +70,9 @@ std::string exponentForm(const Decimal& decimal) {
 std::string positionalForm(const Decimal& decimal) {
     const std::string& digits = decimal.digits;
     if (decimal.exponent < 0) {
-        return "." + std::string(static_cast<std::size_t>(-decimal.exponent - 1), '0') + digits;
+        return std::string(1, '.')
+            .append(static_cast<std::size_t>(-decimal.exponent - 1), '0')
+            .append(digits);
     }
     const std::size_t integerDigits = static_cast<std::size_t>(decimal.exponent) + 1;
     if (digits.size() <= integerDigits) {
@@ -164,17 +166,17 @@ std::string formatNumberField(double value, const Field& field) {
     std::string integerPart = digits.substr(0, digits.size() - decimals);
     const std::size_t firstNonZero = integerPart.find_first_not_of('0');
     integerPart.erase(0, firstNonZero == std::string::npos ? integerPart.size() : firstNonZero);
-    if (integerPart.empty() && !field.hasPoint) integerPart = "0";
+    if (integerPart.empty() && !field.hasPoint) integerPart = '0';
 
     std::string body = integerPart;
-    if (field.hasPoint) body += "." + digits.substr(digits.size() - decimals);
+    if (field.hasPoint) body.append(1, '.').append(digits, digits.size() - decimals);
     const bool roundsToZero = digits.find_first_not_of('0') == std::string::npos;
     // A negative value that rounds to zero keeps its sign only where the sign fits.
     const bool showMinus = value < 0 && !(roundsToZero && body.size() + 1 > width);
     const std::string sign = showMinus ? "-" : "";
 
     if (sign.size() + body.size() > width) return "%" + sign + body;
-    if (integerPart.empty() && sign.size() + body.size() < width) body.insert(0, "0");
+    if (integerPart.empty() && sign.size() + body.size() < width) body.insert(body.begin(), '0');
     const std::string number = sign + body;
     return std::string(width - number.size(), ' ') + number;
 }
@@ -225,8 +227,9 @@ std::string formatPlainNumber(double value) {
     const Decimal decimal = plainDigits(std::fabs(value));
     const bool exponent =
         decimal.exponent < kMinPlainExponent || decimal.exponent > kMaxPlainExponent;
-    return (value < 0 ? "-" : " ") + (exponent ? exponentForm(decimal) : positionalForm(decimal)) +
-           " ";
+    return std::string(1, value < 0 ? '-' : ' ')
+        .append(exponent ? exponentForm(decimal) : positionalForm(decimal))
+        .append(1, ' ');
 }
 
 std::string formatWithMask(std::string_view mask, const std::vector<FieldItem>& items) {

@@ -1,8 +1,9 @@
 // The web version in a real browser (Debian's chromium, driven by playwright-core) against the
-// native program: for each key script of the table, the canvas after the script must equal, byte
-// for byte, the native `--headless --screenshot` of the same script and clock. Then a reload that
-// keeps a changed UT offset, the animation's frame rate, a broken data file and the way back, a
-// track kept current or kept as edited, and the load time, size and idle cost, which it reports.
+// native program: for each case of the golden screens (tests/golden/cases.tsv), the canvas after
+// its key script must equal, byte for byte, the committed picture that the native tests compare
+// the headless program with (tests/golden/NAME.png). Then a reload that keeps a changed UT
+// offset, the animation's frame rate, a broken data file and the way back, a track kept current
+// or kept as edited, and the load time, size and idle cost, which it reports.
 //   node web/tests/browser-tests.mjs --native build/check/velorin --site build/web/site
 //     [--out FOLDER] [--only NAME]
 // Ends with "N passed, N failed"; exit status 1 when any failed.
@@ -27,40 +28,36 @@ if (!options.native || !options.site) {
 options.native = resolve(options.native);
 options.site = resolve(options.site);
 
+// The golden screens' table (its README says the form): the offset, the clock and the cases,
+// each { name, keys, site } with keys in the key-script form of `velorin --headless --keys` and
+// site [LAT, LON] or null.
+function goldenTable() {
+  const file = join(repo, 'tests/golden/cases.tsv');
+  const table = { offset: null, clock: null, cases: [] };
+  for (const line of readFileSync(file, 'utf8').split('\n')) {
+    if (line === '' || line.startsWith('#')) continue;
+    const fields = line.split('\t');
+    if (fields.length === 2 && (fields[0] === 'offset' || fields[0] === 'clock')) {
+      table[fields[0]] = fields[1];
+    } else if (fields.length === 3 && fields[0] !== '') {
+      table.cases.push({ name: fields[0], keys: fields[1], site: fields[2] ? fields[2].split(',') : null });
+    } else {
+      throw new Error(`${file}: cannot read the line ${JSON.stringify(line)}`);
+    }
+  }
+  return table;
+}
+const GOLDEN = goldenTable();
+
 // India has no daylight saving, so the offset the page seeds (-5.5) stays the same all year.
 const TIME_ZONE = 'Asia/Kolkata';
-const SEEDED_SETTINGS = 'Hours to add to local time to get UT\r\n-5.5 \r\n';
-const CLOCK = '1994-07-16T22:00:00';
+const SEEDED_OFFSET = '-5.5';
+if (GOLDEN.offset !== SEEDED_OFFSET) {
+  throw new Error(`the golden screens' offset ${GOLDEN.offset} is not the ${SEEDED_OFFSET} of ${TIME_ZONE}`);
+}
+const SEEDED_SETTINGS = `Hours to add to local time to get UT\r\n${SEEDED_OFFSET} \r\n`;
+const CLOCK = GOLDEN.clock;
 const TIMEOUT_MS = 15000;
-
-// Every screen: the keys in the key-script form of `velorin --headless --keys`.
-const CASES = [
-  { name: 'title', keys: '' },
-  { name: 'view', keys: String.raw`\r` },
-  { name: 'view with labels', keys: String.raw`\rL` },
-  { name: 'labels off again', keys: String.raw`\rLl` },
-  { name: 'grid', keys: String.raw`\rG` },
-  { name: 'grid removed', keys: String.raw`\rGx` },
-  { name: 'help: commands', keys: String.raw`\r?` },
-  { name: 'help: features', keys: String.raw`\r?\r` },
-  { name: 'help: feature list', keys: String.raw`\r?\r\r` },
-  { name: 'help: impacts', keys: String.raw`\r?\r\r\r` },
-  { name: 'date entry', keys: String.raw`\rD7\r18\r1994` },
-  { name: 'date entered', keys: String.raw`\rD7\r18\r1994\r10\r30\r` },
-  { name: 'first impact', keys: String.raw`\rI` },
-  { name: 'stepping', keys: String.raw`\rIMMTtHhhm` },
-  { name: 'animation stopped', keys: String.raw`\rA10\r{idle 3}\r` },
-  { name: 'animation stopped by a command', keys: String.raw`\rIA\r{idle 2}L` },
-  { name: 'refused input', keys: String.raw`\rD7x\r` },
-  { name: 'keys that type nothing', keys: String.raw`\rD{F1};{Up}H{Left}K{F10}D{Home}G{Del}S\t\e1\b\r` },
-  { name: 'cursor keys are no commands', keys: String.raw`\r{Up}{Down}{PgUp}{PgDn}{End}{Ins}{F2}` },
-  { name: 'typed characters in code page 437', keys: String.raw`1 ü°ß½\r` },
-  { name: 'offset typed', keys: String.raw`3\r` },
-  { name: 'transit page', keys: String.raw`\rN` },
-  { name: 'transit page at a typed site', keys: String.raw`\rN`, site: ['19.07', '72.88'] },
-  { name: 'back from the transit page', keys: String.raw`\rN\r` },
-  { name: 'exit', keys: String.raw`\rX` },
-];
 
 const NAMED_KEYS = {
   F1: 'F1', F2: 'F2', F3: 'F3', F4: 'F4', F5: 'F5', F6: 'F6', F7: 'F7', F8: 'F8', F9: 'F9',
@@ -253,9 +250,15 @@ async function typeSite(page, [latitude, longitude]) {
   await waitUntilIdle(page);
 }
 
+// The committed picture of a golden screen, as RGBA like a canvas's.
+function goldenScreen(name) {
+  const png = PNG.sync.read(readFileSync(join(repo, 'tests/golden', `${name}.png`)));
+  return { width: png.width, height: png.height, rgba: png.data };
+}
+
 async function screenTest(testCase) {
   await test(`screen: ${testCase.name}`, async () => {
-    const native = nativeScreen(nativeFolder(), testCase.keys, testCase.site);
+    const native = goldenScreen(testCase.name);
     const page = await openPage();
     try {
       if (testCase.site) await typeSite(page, testCase.site);
@@ -309,7 +312,7 @@ async function main() {
     check(size <= 1_000_000, `${size} bytes`);
   });
 
-  for (const testCase of CASES) await screenTest(testCase);
+  for (const testCase of GOLDEN.cases) await screenTest(testCase);
 
   // The saved -3 is no longer the browser's -5.5: the title screen names both and offers -5.5.
   await test('a reload keeps a changed UT offset', async () => {

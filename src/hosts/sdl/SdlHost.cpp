@@ -28,6 +28,8 @@ constexpr int kDefaultHeight_px = 960;
 constexpr int kWindowDecoration_px = 48;  // room left for a title bar when sizing the window
 constexpr int kMinimumWidth_px = 320;
 constexpr int kMinimumHeight_px = 240;
+constexpr const char* kTitle = "VELORIN";
+constexpr std::chrono::seconds kTitleNoteTime{4};
 
 [[noreturn]] void sdlFailure(const char* what) {
     throw std::runtime_error(std::string(what) + ": " + SDL_GetError());
@@ -193,7 +195,7 @@ SdlHost::SdlHost(PictureShape captureShape)
     int width = 0;
     int height = 0;
     defaultWindowSize(width, height);
-    window_ = SDL_CreateWindow("VELORIN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                height, SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) {
         SDL_Quit();
@@ -355,9 +357,23 @@ void SdlHost::saveShownPage() {
         std::error_code error;
         const std::filesystem::path shown = std::filesystem::absolute(file, error);
         std::cout << "velorin: screen saved as " << (error ? file : shown).string() << std::endl;
+        showInTitle("saved as " + file.string());
     } catch (const OutputFileError& error) {
         std::cerr << "velorin: cannot save the screen: " << error.what() << std::endl;
+        showInTitle("the screen could not be saved");
     }
+}
+
+// The title says `note` after the program's name until kTitleNoteTime has passed.
+void SdlHost::showInTitle(const std::string& note) {
+    SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + note).c_str());
+    plainTitleAt_ = std::chrono::steady_clock::now() + kTitleNoteTime;
+}
+
+void SdlHost::restoreTitleWhenDue() {
+    if (!plainTitleAt_ || std::chrono::steady_clock::now() < *plainTitleAt_) return;
+    plainTitleAt_.reset();
+    if (window_ != nullptr && !x11::windowLost()) SDL_SetWindowTitle(window_, kTitle);
 }
 
 void SdlHost::handle(const SDL_Event& event) {
@@ -431,6 +447,7 @@ void SdlHost::pumpEvents() {
 
 std::string SdlHost::pollKey() {
     pumpEvents();
+    restoreTitleWhenDue();
     if (x11::windowLost()) closed_ = true;
     if (closed_) throw EndOfInput();
     if (keys_.empty()) return "";
@@ -441,6 +458,15 @@ std::string SdlHost::pollKey() {
 
 void SdlHost::waitForInput(int timeout_ms) {
     if (closed_ || !keys_.empty() || window_ == nullptr || x11::windowLost()) return;
+    restoreTitleWhenDue();
+    if (plainTitleAt_) {
+        // Wake in time to put the title back.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            *plainTitleAt_ - std::chrono::steady_clock::now());
+        const int left_ms =
+            static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 1));
+        timeout_ms = timeout_ms == kNoTimeout ? left_ms : std::min(timeout_ms, left_ms);
+    }
     SDL_PumpEvents();
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
     if (x11::waitForEvent(timeout_ms)) return;  // the events: pollKey

@@ -10,7 +10,8 @@
 // the GPU after all sets SDL_FRAMEBUFFER_ACCELERATION in the environment, which SDL lets win.
 // Presents come no faster than the display refreshes (60 Hz when it does not say), which paces
 // the animation. Alt+Enter and F11 toggle full screen; Ctrl+F5 saves the shown page as a numbered
-// picture in captures/ (Captures.h) and prints where.
+// picture in captures/ (Captures.h), prints where, and says so in the window's title for a few
+// seconds.
 // Keys: typed characters from text input, mapped to code page 437; Enter, Backspace, Escape and
 // Tab as their control characters; function and cursor keys as character 0 and the PC scan code.
 // Only this folder knows SDL; it is built as the window module (WindowHost.h).
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,8 @@ private:
     void readRefreshRate();
     void toggleFullscreen();
     void saveShownPage();
+    void showInTitle(const std::string& note);
+    void restoreTitleWhenDue();
 
     PictureShape captureShape_;
     SDL_Window* window_ = nullptr;
@@ -78,6 +82,8 @@ private:
     std::deque<std::string> keys_;
     std::chrono::steady_clock::duration refreshPeriod_{};
     std::chrono::steady_clock::time_point nextFrame_{};  // the earliest time of the next present
+    // When the title goes back to the program's name; nothing while it shows only that.
+    std::optional<std::chrono::steady_clock::time_point> plainTitleAt_;
 };
 
 }  // namespace velorin
