@@ -1,0 +1,34 @@
+#include "text/Words.h"
+
+#include "text/TerminalText.h"
+
+namespace velorin {
+
+namespace {
+
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+std::string_view trimmed(std::string_view text, std::string_view blanks) {
+    const std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+bool equalsCaseless(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    }
+    return true;
+}
+
+bool endsWithCaseless(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() &&
+           equalsCaseless(text.substr(text.size() - suffix.size()), suffix);
+}
+
+std::string quotedWord(std::string_view word) { return "'" + terminalSafe(word) + "'"; }
+
+}  // namespace velorin
