@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/ClockOption.h"
 #include "ega/FatalLine.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "hosts/headless/HeadlessRunner.h"
@@ -178,7 +179,7 @@ TEST(HeadlessHost, RealClockIsAPlausibleLocalTime) {
     EXPECT_TRUE(t.second >= 0 && t.second < 60);
 }
 
-TEST(ClockOption, AcceptsTheDocumentedFormsOnly) {
+TEST(ClockOption, AcceptsTheTimeGrammarOnly) {
     const auto t = parseClockOption("1994-07-16 20:13:05.25");
     ASSERT_TRUE(t);
     EXPECT_EQ(t->year, 1994);
@@ -189,13 +190,46 @@ TEST(ClockOption, AcceptsTheDocumentedFormsOnly) {
     EXPECT_DOUBLE_EQ(t->second, 5.25);
     EXPECT_TRUE(parseClockOption("1994-07-16T20:13:05"));
     EXPECT_TRUE(parseClockOption("2000-02-29 23:59:59.999"));
-    for (const char* bad : {"", "1994-07-16", "1994-07-16 20:13", "1994-7-16 20:13:05",
+    const auto date = parseClockOption("1994-07-16");
+    ASSERT_TRUE(date);
+    EXPECT_EQ(date->hour, 0);
+    EXPECT_EQ(parseClockOption("1994-07-16 20:13")->minute, 13);
+    EXPECT_TRUE(parseClockOption("now"));
+    std::string whyNot;
+    EXPECT_FALSE(parseClockOption("1994-02-29 00:00:00", &whyNot));
+    EXPECT_EQ(whyNot, "February 1994 has 28 days");
+    for (const char* bad : {"", "1994-7-16 20:13:05",
                             "1994-07-16 20:13:05.", "1994-07-16 20:13:05x", "1994-07-16_20:13:05",
                             "1994-13-01 00:00:00", "1994-00-10 00:00:00", "1994-02-29 00:00:00",
                             "1994-04-31 00:00:00", "1994-07-16 24:00:00", "1994-07-16 20:60:00",
                             "1994-07-16 20:00:60", " 1994-07-16 20:00:00"}) {
         EXPECT_FALSE(parseClockOption(bad)) << bad;
     }
+}
+
+TEST(ClockOption, AWrittenZoneIsTakenToTheComputersLocalTime) {
+    const char* old = std::getenv("TZ");
+    const std::string saved = old ? old : "";
+    setenv("TZ", "Asia/Kolkata", 1);
+    tzset();
+    const auto utc = parseClockOption("1994-07-16T20:13:05.25Z");
+    const auto offset = parseClockOption("1994-07-16 22:13:05.25+02:00");
+    const auto plain = parseClockOption("1994-07-16 20:13:05.25");  // local as written
+    if (old) {
+        setenv("TZ", saved.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+    for (const auto& t : {utc, offset}) {
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->day, 17);
+        EXPECT_EQ(t->hour, 1);
+        EXPECT_EQ(t->minute, 43);
+        EXPECT_DOUBLE_EQ(t->second, 5.25);
+    }
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->hour, 20);
 }
 
 TEST(PngWriter, EveryAttributeInTheExactPaletteColour) {

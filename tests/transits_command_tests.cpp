@@ -410,7 +410,7 @@ TEST(TransitsCommand, BadCommandLinesAreRefusedWithOneLine) {
         {{"--from", "2026-13-01"}, "no such date"},
         {{"--from", "2026-03-18 24:00"}, "no such date"},
         {{"--from", "18.03.2026"}, "YYYY-MM-DD"},
-        {{"--from", "2026-03-18 12:00:00"}, "YYYY-MM-DD"},
+        {{"--from", "2026-03-18 12:00+25:00"}, "no such date"},
         {{"--from", "0999-12-31"}, "years"},
         {{"--from", "2999-06-01", "--days", "365"}, "3000-01-01"},
         {{"--days", "0"}, "1 to 3660"},

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
-#include <string_view>
 
 #include "ega/Host.h"
 #include "ega/Page.h"
@@ -31,18 +31,20 @@ struct HeadlessOptions {
     std::filesystem::path record;               // an animated GIF of the run when not empty
     int recordFps = kDefaultRecordFps;          // 1..kMaxRecordFps
     std::optional<Site> site;                   // the observer's, for the transit page
+    // Where the fatal error's report and each output error go as they happen; none: nowhere.
+    std::ostream* report = nullptr;
 };
 
 struct HeadlessResult {
     int exitStatus = 0;  // 0, or 1 after a fatal error
-    std::string error;   // the fatal error line (or the output file that could not be
-                         // written, also status 1); empty when none
+    std::string error;   // the first error line: the fatal error's, or that of an output file
+                         // that could not be written (also status 1); empty when none
     Page shown;          // the displayed page at the end
     Palette palette = kDefaultPalette;
     DisplayMode mode = DisplayMode::Graphics;
     std::string textDump;  // textDump(shown)
     ProgramState state;    // the state at the end
-    // The fatal error, for its report on standard error (shell/FatalReport.h).
+    // The fatal error, for its report on standard error (commands/FatalReport.h).
     std::optional<FatalError> fatal;
 };
 
@@ -55,8 +57,5 @@ void checkHeadlessOptions(const HeadlessOptions& options);
 // the options first, as checkHeadlessOptions does, and throws OutputFileError for a recording
 // that cannot be created, before anything runs.
 HeadlessResult runHeadless(const HeadlessOptions& options);
-
-// 'YYYY-MM-DD HH:MM:SS[.ff]', a 'T' may replace the space; nothing when it is not of that form.
-std::optional<LocalTime> parseClockOption(std::string_view text);
 
 }  // namespace velorin

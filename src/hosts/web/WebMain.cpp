@@ -15,14 +15,10 @@
 #include <sstream>
 #include <string>
 
-#include "commands/CommandLoop.h"
-#include "ega/FatalLine.h"
-#include "ega/ScreenServices.h"
-#include "hosts/headless/HeadlessRunner.h"
+#include "commands/ClockOption.h"
+#include "commands/RunOnHost.h"
 #include "hosts/web/WebHost.h"
 #include "observing/SiteText.h"
-#include "program/Program.h"
-#include "text/FatalError.h"
 #include "text/NumberFormat.h"
 
 // The hours to add to local time now to get UT, and the page's ?clock= text (malloc'd).
@@ -87,13 +83,11 @@ std::string taken(char* text) {
     return copy;
 }
 
-std::optional<LocalTime> pageClock(bool& refused) {
+// The page's ?clock=, nothing when it has none; `whyNot` says why one is refused.
+std::optional<LocalTime> pageClock(std::string& whyNot) {
     const std::string clock = taken(velorinClockText());
-    refused = false;
     if (clock.empty()) return std::nullopt;
-    std::optional<LocalTime> time = parseClockOption(clock);
-    refused = !time;
-    return time;
+    return parseClockOption(clock, &whyNot);
 }
 
 }  // namespace
@@ -101,10 +95,10 @@ std::optional<LocalTime> pageClock(bool& refused) {
 int main() {
     ::umask(022);  // emscripten starts with 0777, which would make rewritten files unreadable
     seedWorkFiles();
-    bool refused = false;
-    const std::optional<LocalTime> clock = pageClock(refused);
-    if (refused) {
-        velorinReport("refused", "clock: expected a local time YYYY-MM-DDTHH:MM:SS");
+    std::string whyNot;
+    const std::optional<LocalTime> clock = pageClock(whyNot);
+    if (!whyNot.empty()) {
+        velorinReport("refused", ("clock: " + whyNot).c_str());
         return 2;
     }
     const std::string siteText = taken(velorinSiteText());
@@ -114,20 +108,11 @@ int main() {
         return 2;
     }
     WebHost host(clock);
-    ScreenServices screen(host, kWork);
-    Program program{ProgramState{}, screen};
-    program.site = site.site;
-    std::string state = "ended";
-    std::string detail;
-    try {
-        runProgram(program);
-    } catch (const EndOfInput&) {
-    } catch (const FatalError& error) {
-        state = "fatal";
-        detail = error.what();
-        showFatalLine(screen, detail);
-    }
-    host.present(screen.page(screen.shownPage()), screen.palette(), screen.displayMode());
-    velorinReport(state.c_str(), detail.c_str());
-    return state == "fatal" ? 1 : 0;
+    RunOptions run;
+    run.directory = kWork;
+    run.site = site.site;
+    const RunOutcome outcome = runOnHost(host, run);
+    host.present(outcome.shown, outcome.palette, outcome.mode);
+    velorinReport(outcome.exitStatus == 0 ? "ended" : "fatal", outcome.error.c_str());
+    return outcome.exitStatus == 0 ? 0 : 1;
 }
