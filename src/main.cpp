@@ -26,6 +26,8 @@
 #include "pictures/GifRecorder.h"
 #include "text/TerminalText.h"
 #include "text/Words.h"
+#include "time/TimeText.h"
+#include "time/TimeZone.h"
 
 namespace {
 
@@ -98,6 +100,7 @@ struct Invocation {
     bool version = false;
     bool headless = false;
     std::optional<std::string> keysFile;
+    bool localZoneUsed = true;  // false while a clock stands still at a local time as written
     HeadlessOptions options;
 };
 
@@ -143,6 +146,8 @@ Invocation parseInvocation(const std::vector<std::string_view>& args) {
             if (!run.options.clock) {
                 throw UsageError("--clock " + quotedWord(value) + ": " + whyNot);
             }
+            const std::optional<TypedTime> typed = parseTimeText(value).time;
+            run.localZoneUsed = typed->now || typed->zoneOffset_min;
             headlessOnlyOption = true;
         } else if (option == "--screenshot") {
             run.options.screenshot = fileName();
@@ -284,6 +289,11 @@ int main(int argc, char** argv) {
         std::cout << (run.help ? std::string(kUsage)
                                : std::string("VELORIN ") + VELORIN_VERSION + "\n");
         return finishStandardOutput(std::cout, std::cerr, "velorin");
+    }
+    if (const std::optional<std::string> tz = unusableTzVariable(); tz && run.localZoneUsed) {
+        std::cerr << "velorin: TZ=" << quotedWord(*tz)
+                  << " names no time zone, so the local time shown is UT; set TZ to one, such as "
+                     "Europe/Berlin\n";
     }
     return run.headless ? runHeadlessCommand(run.options) : runWindow(run.options);
 }

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -437,6 +439,72 @@ TEST(Binary, HelpAndVersionThatCannotBeWrittenFail) {
             EXPECT_NE(dir.read("stderr.txt"), "") << option << " " << output;
         }
     }
+}
+
+TEST(Binary, EveryCommandThatCannotWriteItsOutputSaysSoAndFails) {
+    Fixture f;
+    const std::vector<std::vector<std::string>> commands = {
+        {"--help"},
+        {"--version"},
+        {"cm", "2026-03-01 21:30"},
+        {"cm", "--help"},
+        {"transits", "--help"},
+        {"transits", "--from", "2026-03-18", "--days", "1"},
+        {"transits", "--from", "2026-03-18", "--days", "1", "--format", "ics"},
+    };
+    for (const auto& args : commands) {
+        for (const char* output : {">/dev/full", ">&-"}) {
+            const std::string shown = args.back() + " " + output;
+            EXPECT_EQ(runBinary(f.dir, args, "true", output), 1) << shown;
+            const std::string err = f.dir.read("stderr.txt");
+            EXPECT_NE(err.find("cannot write to standard output"), std::string::npos)
+                << shown << ": " << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << shown << ": " << err;
+        }
+    }
+}
+
+TEST(Binary, CommandLineTextInMessagesIsEscapedForTheTerminal) {
+    Fixture f;
+    ASSERT_EQ(::symlink("VELORIN5.DAT", (f.dir.path() / "a\x1b[2J.gif").c_str()), 0);
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus\x1b]0;owned\a"},
+        {"--headless", "--clock", "1994-07-16\r20:00"},
+        {"--headless", "--site", "1,\x1b[2J"},
+        {"--record", "x\x1b[2J\ny.png"},
+        {"--record", "a\x1b[2J.gif"},  // the window's refusal of an input file, before it opens
+        {"cm", "2026-03-01\x1b[2J"},
+        {"cm", "--x\x9b" "2J"},
+        {"transits", "--feature", "G\nRS"},
+        {"transits", "--days", "\x1b[2J"},
+    };
+    for (const auto& args : cases) {
+        EXPECT_EQ(runBinary(f.dir, args), 2) << args.back();
+        const std::string err = f.dir.read("stderr.txt");
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(err.find_first_of("\x1b\a\r\x9b"), std::string::npos) << err;
+        EXPECT_EQ(err.find("\xc2\x9b"), std::string::npos) << err;
+    }
+    EXPECT_NE(f.dir.read("stderr.txt").find("\\x1b[2J"), std::string::npos);
+}
+
+TEST(Binary, ATzThatNamesNoZoneIsSaidWhereTheLocalClockIsUsed) {
+    Fixture f;
+    EXPECT_EQ(runBinary(f.dir, {"--headless", "--keys", ""}, "export TZ=Europe/Berln"), 0);
+    const std::string err = f.dir.read("stderr.txt");
+    EXPECT_NE(err.find("TZ='Europe/Berln' names no time zone"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(runBinary(f.dir, {"--headless", "--keys", "", "--clock", "1994-07-16T20:00Z"},
+                        "export TZ=Europe/Berln"),
+              0);
+    EXPECT_NE(f.dir.read("stderr.txt"), "");
+    // A clock standing still at a local time as written uses no zone.
+    EXPECT_EQ(runBinary(f.dir, {"--headless", "--keys", "", "--clock", "1994-07-16 20:00"},
+                        "export TZ=Europe/Berln"),
+              0);
+    EXPECT_EQ(f.dir.read("stderr.txt"), "");
+    EXPECT_EQ(runBinary(f.dir, {"--headless", "--keys", ""}, "export TZ=Europe/Berlin"), 0);
+    EXPECT_EQ(f.dir.read("stderr.txt"), "");
 }
 
 TEST(Binary, OptionGivenTwiceIsAUsageError) {

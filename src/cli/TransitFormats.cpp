@@ -211,7 +211,8 @@ std::string transitsText(const TransitListing& listing) {
     } else {
         out += "No site: --site LAT,LON[,HEIGHT_M] adds the altitudes of Jupiter and the Sun\n";
     }
-    out += "Local times of this computer's time zone; a night runs from local noon to noon\n";
+    out += "Local times of " + (listing.zone.empty() ? "this computer's time zone" : listing.zone) +
+           "; a night runs from local noon to noon\n";
     if (listing.transits.empty()) return out + "\nNo transits.\n";
 
     std::size_t nameWidth = displayWidth("Feature");

@@ -31,22 +31,22 @@
 #include "text/Words.h"
 #include "time/Instant.h"
 #include "time/TimeText.h"
+#include "time/TimeZone.h"
 
 namespace velorin {
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: velorin transits [--from 'YYYY-MM-DD[ HH:MM]'] [--days N]\n"
-    "                        [--site LAT,LON[,HEIGHT_M]] [--feature NAME]...\n"
-    "                        [--format text|csv|ics] [--min-altitude DEG]\n"
-    "                        [--max-sun-altitude DEG]\n"
+    "Usage: velorin transits [--from TIME] [--days N] [--site LAT,LON[,HEIGHT_M]]\n"
+    "                        [--feature NAME]... [--format text|csv|ics] [--tz AREA/CITY]\n"
+    "                        [--min-altitude DEG] [--max-sun-altitude DEG]\n"
     "\n"
     "The instants at which features of VELORIN5.DAT cross Jupiter's central meridian (System II),\n"
     "at their tracked longitudes when tracks.csv holds rows for them. Both files are read from\n"
     "the current directory.\n"
     "\n"
-    "  --from TIME            start, UT (default: now)\n"
+    "  --from TIME            start, UT unless it names a zone (default: now)\n"
     "  --days N               length of the list in days, 1 to 3660 (default 7)\n"
     "  --site LAT,LON[,H]     observer's latitude and longitude in degrees, north and east\n"
     "                         positive, and height in metres: adds the altitudes of Jupiter and\n"
@@ -56,9 +56,14 @@ constexpr const char* kUsage =
     "                         observable transits)\n"
     "  --min-altitude DEG     lowest altitude of Jupiter that is observable (default 15)\n"
     "  --max-sun-altitude DEG highest altitude of the Sun that is observable (default -6)\n"
+    "  --tz AREA/CITY         the time zone of the local times and the nights, such as\n"
+    "                         Europe/Berlin (default: the computer's, TZ)\n"
     "\n"
-    "Local times are those of the computer's time zone (TZ). Exit status: 0 done, 1 a data file\n"
-    "could not be used, 2 a bad command line.\n";
+    "TIME is YYYY-MM-DD, 'YYYY-MM-DD HH:MM[:SS]' (a T may stand for the space), optionally\n"
+    "followed by Z or an offset from UT +HH:MM or -HH:MM, or now.\n"
+    "\n"
+    "Exit status: 0 done, 1 a data file could not be used or the output not written, 2 a bad\n"
+    "command line.\n";
 
 constexpr const char* kCommand = "velorin transits";
 constexpr int kDefaultDays = 7;
@@ -77,6 +82,7 @@ struct Options {
     std::vector<std::string> features;
     Format format = Format::Text;
     ObservingLimits limits;
+    std::string zone;  // of --tz; empty: the computer's
 };
 
 // A host that shows nothing, has no keys and no clock: enough for the services to read files.
@@ -137,6 +143,7 @@ constexpr OptionSpec kOptions[] = {
     {"--format", true},
     {"--min-altitude", true},
     {"--max-sun-altitude", true},
+    {"--tz", true},
 };
 
 Options parseOptions(const std::vector<std::string_view>& args, double now_s) {
@@ -164,6 +171,13 @@ Options parseOptions(const std::vector<std::string_view>& args, double now_s) {
             options.limits.minJupiterAltitude_deg = parseAltitude(name, value);
         } else if (name == "--max-sun-altitude") {
             options.limits.maxSunAltitude_deg = parseAltitude(name, value);
+        } else if (name == "--tz") {
+            if (!isTimeZoneName(value)) {
+                throw UsageError("--tz " + quotedWord(value) +
+                                 ": no such time zone; give one of the time zone database as "
+                                 "AREA/CITY, such as Europe/Berlin");
+            }
+            options.zone = value;
         }
     }
     if ((line.has("--min-altitude") || line.has("--max-sun-altitude")) && !options.site &&
@@ -211,6 +225,15 @@ int runTransitsCommand(const std::vector<std::string_view>& args, const CommandC
         context.out << kUsage;
         return finishStandardOutput(context.out, context.err, kCommand);
     }
+    std::optional<LocalZoneScope> zone;
+    if (!options.zone.empty()) {
+        zone.emplace(options.zone);
+    } else if (const std::optional<std::string> tz = unusableTzVariable()) {
+        return reportUsageError(context.err, kCommand,
+                                UsageError("TZ=" + quotedWord(*tz) +
+                                           " names no time zone, and local times would be UT: "
+                                           "set TZ to one, or give --tz AREA/CITY"));
+    }
     const double from_s = options.from_s.value_or(context.now_s);
     const double to_s = from_s + options.days * kSecondsPerDay;
     const double end_s = static_cast<double>(daysFromCivil(kEndYear, 1, 1)) * kSecondsPerDay;
@@ -252,6 +275,7 @@ int runTransitsCommand(const std::vector<std::string_view>& args, const CommandC
     listing.to_s = to_s;
     listing.site = options.site;
     listing.limits = options.limits;
+    listing.zone = options.zone;
 
     switch (options.format) {
         case Format::Text:

@@ -37,7 +37,8 @@ TimeTextParse parseTimeText(std::string_view text);
 
 // The forms the grammar takes, for messages.
 inline constexpr const char* kTimeForms =
-    "YYYY-MM-DD, 'YYYY-MM-DD HH:MM[:SS]' (or with T), optionally followed by Z or +HH:MM, or now";
+    "YYYY-MM-DD, 'YYYY-MM-DD HH:MM[:SS]' (or with T), optionally followed by Z or an offset "
+    "+HH:MM or -HH:MM, or now";
 
 // The UTC POSIX seconds of a typed time: its fields taken as UT when it writes no zone, `now_s`
 // for "now". NaN for a date millions of years away.
