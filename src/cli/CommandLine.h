@@ -21,10 +21,10 @@ public:
 };
 
 struct OptionSpec {
-    std::string_view name;         // "--days"
-    bool takesValue = false;       // a value follows, inline or as the next word
-    bool repeatable = false;       // may be given more than once
-    std::string_view alias = {};   // another spelling, "-h"
+    std::string_view name;        // "--days"
+    bool takesValue = false;      // a value follows, inline or as the next word
+    bool repeatable = false;      // may be given more than once
+    std::string_view alias = {};  // another spelling, "-h"
 };
 
 struct GivenOption {
@@ -34,7 +34,7 @@ struct GivenOption {
 };
 
 struct CommandLine {
-    std::vector<GivenOption> options;     // in the order given
+    std::vector<GivenOption> options;  // in the order given
     std::vector<std::string_view> operands;
 
     bool has(std::string_view name) const;

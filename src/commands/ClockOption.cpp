@@ -11,8 +11,8 @@ std::optional<LocalTime> parseClockOption(std::string_view text, std::string* wh
         if (whyNot) *whyNot = std::move(why);
         return std::nullopt;
     };
-    if (!parse.time) return refuse(parse.shapeIsWrong ? std::string("expected ") + kTimeForms
-                                                      : parse.whyNot);
+    if (!parse.time)
+        return refuse(parse.shapeIsWrong ? std::string("expected ") + kTimeForms : parse.whyNot);
     const TypedTime& typed = *parse.time;
     if (typed.now) return systemLocalTime();
     std::optional<CivilTime> civil = typed.civil;
@@ -20,8 +20,12 @@ std::optional<LocalTime> parseClockOption(std::string_view text, std::string* wh
         civil = localCivilTimeAt(instantOf(typed, 0));
         if (!civil) return refuse("this computer cannot show that instant in its time zone");
     }
-    return LocalTime{static_cast<int>(civil->year), civil->month, civil->day,
-                     civil->hour,                    civil->minute, civil->second};
+    return LocalTime{static_cast<int>(civil->year),
+                     civil->month,
+                     civil->day,
+                     civil->hour,
+                     civil->minute,
+                     civil->second};
 }
 
 }  // namespace velorin

@@ -65,8 +65,9 @@ std::optional<std::string> unusableTzVariable() {
     const bool fileOnly = tz.starts_with(":");
     if (fileOnly) tz.remove_prefix(1);
     const std::filesystem::path file(tz);
-    const bool usable = !tz.empty() && (isZoneFile(file.is_absolute() ? file : zoneFolder() / file) ||
-                                        (!fileOnly && isPosixZoneRule(tz)));
+    const bool usable =
+        !tz.empty() && (isZoneFile(file.is_absolute() ? file : zoneFolder() / file) ||
+                        (!fileOnly && isPosixZoneRule(tz)));
     if (usable) return std::nullopt;
     return std::string(value);
 }
