@@ -15,7 +15,8 @@ bool equalsCaseless(std::string_view a, std::string_view b);
 bool endsWithCaseless(std::string_view text, std::string_view suffix);
 
 // A word of a command line as a message shows it: in single quotes, terminal-safe (a control
-// character or a broken UTF-8 byte becomes a visible escape, so the message stays one line).
+// character or a broken UTF-8 byte becomes a visible escape, so the message stays one line), and
+// a long one cut after 80 bytes with "...".
 std::string quotedWord(std::string_view word);
 
 }  // namespace velorin
