@@ -495,8 +495,9 @@ TEST(TransitsCommand, TzThatNamesNoZoneIsRefusedNeverTakenAsUt) {
         EXPECT_EQ(run.out, "") << bad;
         EXPECT_NE(run.err.find("names no time zone"), std::string::npos) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-        // --tz stands in for it.
+        // --tz stands in for it, and a calendar, which holds UT alone, needs no zone.
         EXPECT_EQ(transits(f.dir, {"--days", "1", "--tz", "Europe/Berlin"}).status, 0) << bad;
+        EXPECT_EQ(transits(f.dir, {"--days", "1", "--format", "ics"}).status, 0) << bad;
     }
     for (const char* good : {"Europe/Berlin", ":Europe/Berlin", "UTC", "EST5EDT",
                              "<+0330>-3:30", "CET-1CEST,M3.5.0,M10.5.0/3", "",

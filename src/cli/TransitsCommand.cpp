@@ -228,7 +228,8 @@ int runTransitsCommand(const std::vector<std::string_view>& args, const CommandC
     std::optional<LocalZoneScope> zone;
     if (!options.zone.empty()) {
         zone.emplace(options.zone);
-    } else if (const std::optional<std::string> tz = unusableTzVariable()) {
+    } else if (const std::optional<std::string> tz = unusableTzVariable();
+               tz && options.format != Format::Ics) {  // the calendar holds UT alone
         return reportUsageError(context.err, kCommand,
                                 UsageError("TZ=" + quotedWord(*tz) +
                                            " names no time zone, and local times would be UT: "
