@@ -200,9 +200,8 @@ std::string readKeysFile(const std::string& name) {
 int runHeadlessCommand(HeadlessOptions options) {
     try {
         checkHeadlessOptions(options);
-    } catch (const std::invalid_argument& error) {
-        std::cerr << "velorin: " << terminalSafe(error.what()) << '\n';
-        return 2;
+    } catch (const UsageError& error) {
+        return reportUsageError(std::cerr, "velorin", error);
     }
     options.report = &std::cerr;
     try {

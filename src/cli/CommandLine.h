@@ -6,19 +6,14 @@
 
 #include <ostream>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "text/UsageError.h"
+
 namespace velorin {
 
-// A command line that cannot be used; what() says why, in one line. The command's name goes
-// before it when it is shown (reportUsageError).
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 struct OptionSpec {
     std::string_view name;        // "--days"

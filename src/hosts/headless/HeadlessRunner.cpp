@@ -1,13 +1,12 @@
 #include "hosts/headless/HeadlessRunner.h"
 
-#include <stdexcept>
-
 #include "commands/InputFiles.h"
 #include "commands/RunOnHost.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "hosts/headless/KeyScript.h"
 #include "pictures/PngWriter.h"
 #include "text/TerminalText.h"
+#include "text/UsageError.h"
 
 namespace velorin {
 
@@ -21,7 +20,7 @@ std::filesystem::path inside(const std::filesystem::path& directory,
 void refuseInputFile(const HeadlessOptions& options, const std::filesystem::path& file,
                      const std::string& what) {
     if (!file.empty() && isInputFile(options.directory, file)) {
-        throw std::invalid_argument(what + ": " + file.string() +
+        throw UsageError(what + ": " + file.string() +
                                     " is one of the program's input files");
     }
 }

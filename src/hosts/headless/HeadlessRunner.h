@@ -48,7 +48,7 @@ struct HeadlessResult {
     std::optional<FatalError> fatal;
 };
 
-// Throws std::invalid_argument for a key script that cannot be parsed, or for a screenshot, text,
+// Throws UsageError for a key script that cannot be parsed, or for a screenshot, text,
 // recording, {shot} or {text} file that is one of the program's input files.
 void checkHeadlessOptions(const HeadlessOptions& options);
 

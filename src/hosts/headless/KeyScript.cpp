@@ -2,11 +2,11 @@
 
 #include <charconv>
 #include <cstdio>
-#include <stdexcept>
 
 #include "ega/Font.h"
 #include "text/CharConv.h"
 #include "text/Cp437.h"
+#include "text/UsageError.h"
 #include "text/Utf8.h"
 #include "text/Words.h"
 
@@ -26,7 +26,7 @@ constexpr NamedKey kNamedKeys[] = {
 };
 
 [[noreturn]] void refuse(const std::string& what, std::size_t index) {
-    throw std::invalid_argument("key script: " + what + " at position " +
+    throw UsageError("key script: " + what + " at position " +
                                 std::to_string(index + 1));
 }
 
