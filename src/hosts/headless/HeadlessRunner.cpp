@@ -1,7 +1,6 @@
 #include "hosts/headless/HeadlessRunner.h"
 
 #include "commands/InputFiles.h"
-#include "commands/RunOnHost.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "hosts/headless/KeyScript.h"
 #include "pictures/PngWriter.h"
@@ -55,29 +54,21 @@ HeadlessResult runHeadless(const HeadlessOptions& options) {
     run.site = options.site;
     run.recorder = recorder ? &*recorder : nullptr;
     run.report = options.report;
-    RunOutcome outcome = runOnHost(host, run);
-
     HeadlessResult result;
-    result.exitStatus = outcome.exitStatus;
-    result.error = std::move(outcome.error);
-    result.fatal = std::move(outcome.fatal);
+    static_cast<RunOutcome&>(result) = runOnHost(host, run);
     try {
         if (!options.screenshot.empty()) {
-            writePagePng(inside(options.directory, options.screenshot), outcome.shown,
-                         outcome.palette, options.shape);
+            writePagePng(inside(options.directory, options.screenshot), result.shown,
+                         result.palette, options.shape);
         }
         if (!options.text.empty())
-            writeTextDumpFile(inside(options.directory, options.text), outcome.shown);
+            writeTextDumpFile(inside(options.directory, options.text), result.shown);
     } catch (const OutputFileError& error) {
         if (result.error.empty()) result.error = error.what();
         result.exitStatus = 1;
         if (options.report) *options.report << "velorin: " << terminalSafe(error.what()) << '\n';
     }
-    result.textDump = textDump(outcome.shown);
-    result.shown = std::move(outcome.shown);
-    result.palette = outcome.palette;
-    result.mode = outcome.mode;
-    result.state = std::move(outcome.state);
+    result.textDump = textDump(result.shown);
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "commands/RunOnHost.h"
 #include "ega/Host.h"
 #include "ega/Page.h"
 #include "ega/Palette.h"
@@ -35,17 +36,10 @@ struct HeadlessOptions {
     std::ostream* report = nullptr;
 };
 
-struct HeadlessResult {
-    int exitStatus = 0;  // 0, or 1 after a fatal error
-    std::string error;   // the first error line: the fatal error's, or that of an output file
-                         // that could not be written (also status 1); empty when none
-    Page shown;          // the displayed page at the end
-    Palette palette = kDefaultPalette;
-    DisplayMode mode = DisplayMode::Graphics;
-    std::string textDump;  // textDump(shown)
-    ProgramState state;    // the state at the end
-    // The fatal error, for its report on standard error (commands/FatalReport.h).
-    std::optional<FatalError> fatal;
+// The run's outcome (its error also that of a screenshot or text file that could not be
+// written), and the text dump of the page shown at the end.
+struct HeadlessResult : RunOutcome {
+    std::string textDump;
 };
 
 // Throws UsageError for a key script that cannot be parsed, or for a screenshot, text,
