@@ -101,6 +101,6 @@ velorin_layer(screens FOLDERS screens USES view program observing text time)
 velorin_layer(commands FOLDERS commands
   USES screens view program pictures ega files observing state text time)
 velorin_layer(cli FOLDERS cli USES commands program ega observing text time)
-# The headless host, which the web host shares its key script with.
+# The headless host: the key script player of the tests and batch runs.
 velorin_layer(headless FOLDERS hosts/headless
   USES commands program pictures ega observing state text)

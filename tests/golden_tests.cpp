@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/ClockOption.h"
 #include "observing/SiteText.h"
 #include "support/ReadPng.h"
 #include "support/Session.h"

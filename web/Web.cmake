@@ -78,19 +78,19 @@ add_custom_command(OUTPUT ${VELORIN_GLYPHS_CPP}
 # JavaScript exceptions: wasm exceptions together with ASYNCIFY break binaryen here.
 add_compile_options(-fexceptions)
 
-# The same layers as the native build, over the libraries compiled above; the web host needs no
-# subcommands.
+# The same layers as the native build, over the libraries compiled above; the web host needs
+# neither the subcommands nor the headless host.
 set(VELORIN_PNG velorin_png velorin_zlib)
 set(VELORIN_GIF velorin_gif)
 set(VELORIN_ERFA velorin_erfa)
 set(VELORIN_NOVA velorin_nova)
 set(VELORIN_NOVA_INCLUDE ${nova})
 include(src/Layers.cmake)
-set_target_properties(velorin_cli PROPERTIES EXCLUDE_FROM_ALL ON)
+set_target_properties(velorin_cli velorin_headless PROPERTIES EXCLUDE_FROM_ALL ON)
 
 file(GLOB VELORIN_WEB_HOST_SOURCES CONFIGURE_DEPENDS src/hosts/web/*.cpp)
 add_executable(velorin_web ${VELORIN_WEB_HOST_SOURCES})
-velorin_layer_view(velorin_web LAYERS headless commands program pictures ega files observing text
+velorin_layer_view(velorin_web LAYERS commands program pictures ega files observing text
   FOLDERS hosts/web)
 
 set(VELORIN_SITE ${CMAKE_BINARY_DIR}/site)

@@ -8,6 +8,10 @@
 
 namespace velorin {
 
+// The degree sign: its code on the screen, and in UTF-8 for a terminal or a file.
+inline constexpr char kDegreeSignCp437 = '\xF8';
+inline constexpr const char* kDegreeSignUtf8 = "\xC2\xB0";
+
 // Unicode code point of each CP437 code (0 is U+0000, drawn blank; 1..31 and 127 the graphic
 // symbols).
 char32_t cp437ToUnicode(std::uint8_t code);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 
+#include "text/Cp437.h"
 #include "text/NumberFormat.h"
 #include "time/Calendar.h"
 
@@ -10,7 +11,7 @@ namespace velorin {
 
 namespace {
 
-const std::string kDegreeSign(1, '\xF8');
+const std::string kDegreeSign(1, kDegreeSignCp437);
 
 // Everything the five lines are made from.
 struct StatusValues {

@@ -4,59 +4,18 @@
 
 #include "ega/SystemClock.h"
 #include "pictures/PngWriter.h"
+#include "time/Instant.h"
 
 namespace velorin {
 
-namespace {
-
-constexpr long long kSecondsPerDay = 86400;
-
-// Days from 1970-01-01 to the given date, and back (H. Hinnant's civil calendar algorithms).
-long long daysFromCivil(long long year, int month, int day) {
-    year -= month <= 2;
-    const long long era = (year >= 0 ? year : year - 399) / 400;
-    const long long yearOfEra = year - era * 400;
-    const long long dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const long long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
-
-void civilFromDays(long long days, int& year, int& month, int& day) {
-    days += 719468;
-    const long long era = (days >= 0 ? days : days - 146096) / 146097;
-    const long long dayOfEra = days - era * 146097;
-    const long long yearOfEra =
-        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const long long monthIndex = (5 * dayOfYear + 2) / 153;
-    day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
-    month = static_cast<int>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
-    year = static_cast<int>(yearOfEra + era * 400 + (month <= 2));
-}
-
-}  // namespace
-
 double secondsSinceEpoch(const LocalTime& time) {
-    const long long days = daysFromCivil(time.year, time.month, time.day);
-    return static_cast<double>(days * kSecondsPerDay + time.hour * 3600LL + time.minute * 60LL) +
-           time.second;
+    return posixSecondsFromUtc(time.year, time.month, time.day, time.hour, time.minute,
+                               time.second);
 }
 
 LocalTime civilTimeAt(double seconds) {
-    const double whole = std::floor(seconds);
-    const auto total = static_cast<long long>(whole);
-    long long days = total / kSecondsPerDay;
-    long long inDay = total % kSecondsPerDay;
-    if (inDay < 0) {
-        inDay += kSecondsPerDay;
-        --days;
-    }
-    LocalTime time;
-    civilFromDays(days, time.year, time.month, time.day);
-    time.hour = static_cast<int>(inDay / 3600);
-    time.minute = static_cast<int>(inDay / 60 % 60);
-    time.second = static_cast<double>(inDay % 60) + (seconds - whole);
-    return time;
+    const UtcFields f = utcFieldsFromPosixSeconds(seconds);
+    return {static_cast<int>(f.year), f.month, f.day, f.hour, f.minute, f.second};
 }
 
 void writeTextDumpFile(const std::filesystem::path& file, const Page& page) {

@@ -5,9 +5,10 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
-#include <string_view>
 
+#include "commands/RunOnHost.h"
 #include "ega/Host.h"
 #include "ega/Page.h"
 #include "ega/Palette.h"
@@ -34,22 +35,17 @@ struct HeadlessOptions {
     // The computer's offset from UT as the title screen compares it with the saved one; a
     // headless run has none unless given one (--computer-offset).
     std::optional<double> computerUtOffset;
+    // Where the fatal error's report and each output error go as they happen; none: nowhere.
+    std::ostream* report = nullptr;
 };
 
-struct HeadlessResult {
-    int exitStatus = 0;  // 0, or 1 after a fatal error
-    std::string error;   // the fatal error line (or the output file that could not be
-                         // written, also status 1); empty when none
-    Page shown;          // the displayed page at the end
-    Palette palette = kDefaultPalette;
-    DisplayMode mode = DisplayMode::Graphics;
-    std::string textDump;  // textDump(shown)
-    ProgramState state;    // the state at the end
-    // The fatal error, for its report on standard error (shell/FatalReport.h).
-    std::optional<FatalError> fatal;
+// The run's outcome (its error also that of a screenshot or text file that could not be
+// written), and the text dump of the page shown at the end.
+struct HeadlessResult : RunOutcome {
+    std::string textDump;
 };
 
-// Throws std::invalid_argument for a key script that cannot be parsed, or for a screenshot, text,
+// Throws UsageError for a key script that cannot be parsed, or for a screenshot, text,
 // recording, {shot} or {text} file that is one of the program's input files.
 void checkHeadlessOptions(const HeadlessOptions& options);
 
@@ -58,8 +54,5 @@ void checkHeadlessOptions(const HeadlessOptions& options);
 // the options first, as checkHeadlessOptions does, and throws OutputFileError for a recording
 // that cannot be created, before anything runs.
 HeadlessResult runHeadless(const HeadlessOptions& options);
-
-// 'YYYY-MM-DD HH:MM:SS[.ff]', a 'T' may replace the space; nothing when it is not of that form.
-std::optional<LocalTime> parseClockOption(std::string_view text);
 
 }  // namespace velorin

@@ -2,12 +2,13 @@
 
 #include <charconv>
 #include <cstdio>
-#include <stdexcept>
 
 #include "ega/Font.h"
 #include "text/CharConv.h"
 #include "text/Cp437.h"
+#include "text/UsageError.h"
 #include "text/Utf8.h"
+#include "text/Words.h"
 
 namespace velorin {
 
@@ -25,14 +26,8 @@ constexpr NamedKey kNamedKeys[] = {
 };
 
 [[noreturn]] void refuse(const std::string& what, std::size_t index) {
-    throw std::invalid_argument("key script: " + what + " at position " +
+    throw UsageError("key script: " + what + " at position " +
                                 std::to_string(index + 1));
-}
-
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 bool onlyDigitsAndOnePoint(std::string_view text) {

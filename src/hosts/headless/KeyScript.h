@@ -31,7 +31,7 @@ struct ScriptEvent {
 inline constexpr double kMaxWait_s = 1e9;  // about 31 years
 inline constexpr long long kMaxIdlePolls = 1'000'000'000;
 
-// Throws std::invalid_argument naming the 1-based byte position of the first fault.
+// Throws UsageError naming the 1-based byte position of the first fault.
 std::vector<ScriptEvent> parseKeyScript(std::string_view script);
 
 }  // namespace velorin

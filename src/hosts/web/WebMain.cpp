@@ -16,15 +16,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "commands/CommandLoop.h"
+#include "commands/ClockOption.h"
 #include "commands/DataFolder.h"
-#include "ega/FatalLine.h"
-#include "ega/ScreenServices.h"
-#include "hosts/headless/HeadlessRunner.h"
+#include "commands/RunOnHost.h"
 #include "hosts/web/WebHost.h"
 #include "observing/SiteText.h"
-#include "program/Program.h"
-#include "text/FatalError.h"
 
 // The hours to add to local time now to get UT, and the page's ?clock= text (malloc'd).
 EM_JS(double, velorinUtOffsetMinutes, (), { return new Date().getTimezoneOffset(); });
@@ -85,13 +81,10 @@ std::string taken(char* text) {
     return copy;
 }
 
-std::optional<LocalTime> pageClock(bool& refused) {
+std::optional<LocalTime> pageClock(std::string& whyNot) {
     const std::string clock = taken(velorinClockText());
-    refused = false;
     if (clock.empty()) return std::nullopt;
-    std::optional<LocalTime> time = parseClockOption(clock);
-    refused = !time;
-    return time;
+    return parseClockOption(clock, &whyNot);
 }
 
 }  // namespace
@@ -99,10 +92,10 @@ std::optional<LocalTime> pageClock(bool& refused) {
 int main() {
     ::umask(022);  // emscripten starts with 0777, which would make rewritten files unreadable
     prepareWorkFolder();
-    bool refused = false;
-    const std::optional<LocalTime> clock = pageClock(refused);
-    if (refused) {
-        velorinReport("refused", "clock: expected a local time YYYY-MM-DDTHH:MM:SS");
+    std::string whyNot;
+    const std::optional<LocalTime> clock = pageClock(whyNot);
+    if (!whyNot.empty()) {
+        velorinReport("refused", ("clock: " + whyNot).c_str());
         return 2;
     }
     const std::string siteText = taken(velorinSiteText());
@@ -112,21 +105,12 @@ int main() {
         return 2;
     }
     WebHost host(clock);
-    ScreenServices screen(host, kWork);
-    Program program{ProgramState{}, screen};
-    program.site = site.site;
-    program.computerUtOffsetHours = browserUtOffsetHours();
-    std::string state = "ended";
-    std::string detail;
-    try {
-        runProgram(program);
-    } catch (const EndOfInput&) {
-    } catch (const FatalError& error) {
-        state = "fatal";
-        detail = error.what();
-        showFatalLine(screen, detail);
-    }
-    host.present(screen.page(screen.shownPage()), screen.palette(), screen.displayMode());
-    velorinReport(state.c_str(), detail.c_str());
-    return state == "fatal" ? 1 : 0;
+    RunOptions run;
+    run.directory = kWork;
+    run.site = site.site;
+    run.computerUtOffsetHours = browserUtOffsetHours();
+    const RunOutcome outcome = runOnHost(host, run);
+    host.present(outcome.shown, outcome.palette, outcome.mode);
+    velorinReport(outcome.exitStatus == 0 ? "ended" : "fatal", outcome.error.c_str());
+    return outcome.exitStatus == 0 ? 0 : 1;
 }
