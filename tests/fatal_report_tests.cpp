@@ -11,10 +11,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/FatalError.h"
-#include "platform/TerminalText.h"
-#include "shell/FatalReport.h"
+#include "commands/FatalReport.h"
 #include "support/Session.h"
+#include "text/FatalError.h"
+#include "text/TerminalText.h"
 
 namespace velorin {
 namespace {
@@ -23,7 +23,7 @@ using test::TempDir;
 
 std::string header() {
     std::string text;
-    for (int i = 1; i <= 11; ++i) text += "h" + std::to_string(i) + "\r\n";
+    for (int i = 1; i <= 11; ++i) text.append(1, 'h').append(std::to_string(i)).append("\r\n");
     return text;
 }
 
@@ -90,7 +90,7 @@ TEST(FatalReport, NamesTheFileItsFolderWhatHappenedAndWhatToDo) {
             c.settings ? std::optional<std::string_view>(*c.settings) : test::kZeroOffsetSettings,
             c.data ? std::optional<std::string_view>(*c.data) : std::nullopt);
         std::string want = std::string("velorin: ") + c.report;
-        want.replace(want.find(" D"), 2, " " + session.dir().path().string());
+        want.replace(want.find(" D"), 2, std::string(1, ' ').append(session.dir().path().string()));
         EXPECT_EQ(reportOf(session), want) << c.name;
     }
 }

@@ -20,14 +20,15 @@ namespace {
 
 const double kNow_s = posixSecondsFromUtc(2026, 3, 18, 9, 30, 15);
 
-class Utc {
+// TZ for the object's life.
+class Zone {
 public:
-    Utc() {
+    explicit Zone(const char* name) {
         if (const char* old = std::getenv("TZ")) old_ = old;
-        setenv("TZ", "UTC", 1);
+        setenv("TZ", name, 1);
         tzset();
     }
-    ~Utc() {
+    ~Zone() {
         if (old_) {
             setenv("TZ", old_->c_str(), 1);
         } else {
@@ -45,8 +46,8 @@ struct Outcome {
     std::string out, err;
 };
 
-Outcome moons(const std::vector<std::string>& args) {
-    const Utc utc;
+Outcome moons(const std::vector<std::string>& args, const char* tz = "UTC") {
+    const Zone zone(tz);
     const std::vector<std::string_view> views(args.begin(), args.end());
     std::ostringstream out, err;
     Outcome run;
@@ -149,7 +150,8 @@ TEST(MoonsCommand, BadCommandLinesAreRefusedWithOneLine) {
     const Case cases[] = {
         {{"--site", "91,0"}, "latitude"},
         {{"--from", "2026-02-29"}, "no such date"},
-        {{"--from", "2026-03-18 12:00:00"}, "YYYY-MM-DD"},
+        {{"--from", "18.03.2026"}, "YYYY-MM-DD"},
+        {{"--from", "2026-03-18 24:00"}, "hours run from 00 to 23"},
         {{"--from", "2999-06-01", "--days", "365"}, "3000-01-01"},
         {{"--days", "0"}, "1 to 3660"},
         {{"--format", "xml"}, "text, csv or ics"},
@@ -161,6 +163,9 @@ TEST(MoonsCommand, BadCommandLinesAreRefusedWithOneLine) {
         {{"tonight"}, "unexpected argument 'tonight'"},
         {{"--moon"}, "--moon needs a value"},
         {{"--help=yes"}, "takes no value"},
+        {{"--mutual", "--mutual"}, "--mutual is given twice"},
+        {{"--tz", "Europe/Berln"}, "no such time zone"},
+        {{"--moon", "I\x1b]0;owned\a"}, "--moon 'I\\x1b]0;owned\\x07'"},
     };
     for (const Case& c : cases) {
         const Outcome run = moons(c.args);
@@ -182,6 +187,37 @@ TEST(MoonsCommand, BadCommandLinesAreRefusedWithOneLine) {
 
 namespace velorin {
 namespace {
+
+TEST(MoonsCommand, TzGivesTheZoneOfTheLocalTimesAndNightsForThisListOnly) {
+    const std::vector<std::string> list = {"--from", "2026-03-18", "--days", "3", "--site",
+                                           "-33.87,151.21"};
+    std::vector<std::string> withTz = list;
+    withTz.insert(withTz.end(), {"--tz", "Australia/Sydney"});
+    const Outcome inZone = moons(list, "Australia/Sydney");
+    const Outcome text = moons(withTz);
+    ASSERT_EQ(text.status, 0) << text.err;
+    std::string expected = inZone.out;
+    const std::string computers = "Local times of this computer's time zone";
+    ASSERT_NE(expected.find(computers), std::string::npos);
+    expected.replace(expected.find(computers), computers.size(),
+                     "Local times of Australia/Sydney");
+    EXPECT_EQ(text.out, expected);
+    EXPECT_NE(text.out.find(" +11:00 "), std::string::npos) << text.out;
+    std::vector<std::string> csv = list, csvWithTz = withTz;
+    csv.insert(csv.end(), {"--format", "csv"});
+    csvWithTz.insert(csvWithTz.end(), {"--format", "csv"});
+    EXPECT_EQ(moons(csvWithTz).out, moons(csv, "Australia/Sydney").out);
+
+    // A TZ that names no zone is refused, never taken as UT; --tz stands in for it, and a
+    // calendar holds UT alone.
+    const Outcome refused = moons({"--days", "1"}, "Europe/Berln");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err.rfind("velorin moons: TZ='Europe/Berln' names no time zone", 0), 0u)
+        << refused.err;
+    EXPECT_EQ(moons({"--days", "1", "--tz", "Europe/Berlin"}, "Europe/Berln").status, 0);
+    EXPECT_EQ(moons({"--days", "1", "--format", "ics"}, "Europe/Berln").status, 0);
+}
 
 TEST(MoonsCommand, MutualEventsComeAsThreeRowsEach) {
     const Outcome plain = moons({"--from", "2026-12-24", "--days", "1", "--format", "csv"});

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Captures.h"
-#include "platform/GifRecorder.h"
-#include "platform/PngWriter.h"
+#include "pictures/Captures.h"
+#include "pictures/GifRecorder.h"
+#include "pictures/PngWriter.h"
 #include "support/GifFrames.h"
+#include "support/ReadPng.h"
 #include "support/Session.h"
 
 namespace velorin {

@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/FatalError.h"
-#include "platform/RegularFile.h"
+#include "files/RegularFile.h"
 #include "support/Session.h"
+#include "text/FatalError.h"
 
 namespace velorin {
 namespace {

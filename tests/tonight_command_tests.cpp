@@ -25,14 +25,15 @@ using test::TempDir;
 
 const double kNow_s = posixSecondsFromUtc(2026, 3, 16, 9, 0, 0);
 
-class Berlin {
+// TZ for the object's life.
+class Zone {
 public:
-    Berlin() {
+    explicit Zone(const char* name) {
         if (const char* old = std::getenv("TZ")) old_ = old;
-        setenv("TZ", "Europe/Berlin", 1);
+        setenv("TZ", name, 1);
         tzset();
     }
-    ~Berlin() {
+    ~Zone() {
         if (old_) {
             setenv("TZ", old_->c_str(), 1);
         } else {
@@ -51,8 +52,9 @@ struct Outcome {
 };
 
 template <class Command>
-Outcome run(Command command, const TempDir& dir, const std::vector<std::string>& args) {
-    const Berlin zone;
+Outcome run(Command command, const TempDir& dir, const std::vector<std::string>& args,
+            const char* tz = "Europe/Berlin") {
+    const Zone zone(tz);
     const std::vector<std::string_view> views(args.begin(), args.end());
     std::ostringstream out, err;
     Outcome result;
@@ -122,6 +124,28 @@ TEST(TonightCommand, OneScreenOfTheNight) {
         << ics.out;
 }
 
+TEST(TonightCommand, TzAndDateNowGiveTheNightOfTheZoneTheComputerWouldHave) {
+    Shipped f;
+    const Outcome inZone = run(tonight, f.dir, {"--site", "52.52,13.405,34"});
+    const Outcome withTz =
+        run(tonight, f.dir, {"--site", "52.52,13.405,34", "--tz", "Europe/Berlin"}, "UTC");
+    ASSERT_EQ(withTz.status, 0) << withTz.err;
+    std::string expected = inZone.out;
+    const std::string computers = "Local times of this computer's time zone";
+    ASSERT_NE(expected.find(computers), std::string::npos);
+    expected.replace(expected.find(computers), computers.size(), "Local times of Europe/Berlin");
+    EXPECT_EQ(withTz.out, expected);
+    EXPECT_EQ(run(tonight, f.dir, {"--site", "52.52,13.405,34", "--date", "now"}).out,
+              inZone.out);
+    // In Tokyo it is already the evening of the 16th at 09:00 UT; in Honolulu still the 15th.
+    const Outcome tokyo =
+        run(tonight, f.dir, {"--site", "35.68,139.69", "--tz", "Asia/Tokyo"}, "UTC");
+    EXPECT_EQ(tokyo.out.rfind("The night of Monday 2026-03-16 ", 0), 0u) << tokyo.out;
+    const Outcome honolulu =
+        run(tonight, f.dir, {"--site", "21.31,-157.86", "--tz", "Pacific/Honolulu"}, "UTC");
+    EXPECT_EQ(honolulu.out.rfind("The night of Sunday 2026-03-15 ", 0), 0u) << honolulu.out;
+}
+
 TEST(TonightCommand, BadCommandLinesAndFiles) {
     Shipped f;
     struct Case {
@@ -133,6 +157,9 @@ TEST(TonightCommand, BadCommandLinesAndFiles) {
         {{"--site", "91,0"}, "latitude"},
         {{"--site", "1,2", "--date", "2026-02-30"}, "no such date"},
         {{"--site", "1,2", "--date", "16.03.2026"}, "YYYY-MM-DD"},
+        {{"--site", "1,2", "--date", "2026-03-16 20:00"}, "expected a date YYYY-MM-DD or now"},
+        {{"--site", "1,2", "--date", "0999-12-31"}, "the years 1000 to 2998"},
+        {{"--site", "1,2", "--tz", "Mars/Olympus_Mons"}, "no such time zone"},
         {{"--site", "1,2", "--format", "csv"}, "text or ics"},
         {{"--site", "1,2", "--site", "1,2"}, "given twice"},
         {{"--site", "1,2", "--days", "2"}, "unknown option '--days'"},
@@ -146,6 +173,12 @@ TEST(TonightCommand, BadCommandLinesAndFiles) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
+    // The night runs from local noon to noon, so even its calendar needs a zone.
+    const Outcome noZone =
+        run(tonight, f.dir, {"--site", "1,2", "--format", "ics"}, "Europe/Berln");
+    EXPECT_EQ(noZone.status, 2);
+    EXPECT_NE(noZone.err.find("TZ='Europe/Berln' names no time zone"), std::string::npos)
+        << noZone.err;
     TempDir empty;
     const Outcome missing = run(tonight, empty, {"--site", "1,2"});
     EXPECT_EQ(missing.status, 1);

@@ -60,8 +60,8 @@ set(VELORIN_CONSOLE_FONTS /usr/share/consolefonts CACHE PATH
   "Folder with Uni2-VGA8.psf.gz and Uni2-VGA14.psf.gz (Debian: console-setup-linux)")
 set(VELORIN_FONT8 ${VELORIN_CONSOLE_FONTS}/Uni2-VGA8.psf.gz)
 set(VELORIN_FONT14 ${VELORIN_CONSOLE_FONTS}/Uni2-VGA14.psf.gz)
-add_executable(velorin_glyph_tables tools/glyph_tables.cpp src/platform/Font.cpp
-  src/platform/FatalError.cpp)
+add_executable(velorin_glyph_tables tools/glyphs/glyph_tables.cpp tools/glyphs/PsfFont.cpp
+  src/ega/Font.cpp src/text/Cp437.cpp src/text/FatalError.cpp)
 target_include_directories(velorin_glyph_tables PRIVATE src)
 target_link_libraries(velorin_glyph_tables PRIVATE velorin_zlib)
 target_link_options(velorin_glyph_tables PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sSINGLE_FILE=1
@@ -78,12 +78,20 @@ add_custom_command(OUTPUT ${VELORIN_GLYPHS_CPP}
 # JavaScript exceptions: wasm exceptions together with ASYNCIFY break binaryen here.
 add_compile_options(-fexceptions)
 
-file(GLOB_RECURSE VELORIN_WEB_CORE_SOURCES CONFIGURE_DEPENDS src/*.cpp)
-list(FILTER VELORIN_WEB_CORE_SOURCES EXCLUDE REGEX "/src/platform/(sdl|window)/|/src/main\\.cpp$")
-add_executable(velorin_web ${VELORIN_WEB_CORE_SOURCES} ${VELORIN_GLYPHS_CPP})
-target_include_directories(velorin_web PRIVATE src)
-target_link_libraries(velorin_web PRIVATE velorin_png velorin_zlib velorin_gif velorin_erfa velorin_nova)
-target_compile_definitions(velorin_web PRIVATE VELORIN_VERSION="${PROJECT_VERSION}")
+# The same layers as the native build, over the libraries compiled above; the web host needs
+# neither the subcommands nor the headless host.
+set(VELORIN_PNG velorin_png velorin_zlib)
+set(VELORIN_GIF velorin_gif)
+set(VELORIN_ERFA velorin_erfa)
+set(VELORIN_NOVA velorin_nova)
+set(VELORIN_NOVA_INCLUDE ${nova})
+include(src/Layers.cmake)
+set_target_properties(velorin_cli velorin_headless PROPERTIES EXCLUDE_FROM_ALL ON)
+
+file(GLOB VELORIN_WEB_HOST_SOURCES CONFIGURE_DEPENDS src/hosts/web/*.cpp)
+add_executable(velorin_web ${VELORIN_WEB_HOST_SOURCES})
+velorin_layer_view(velorin_web LAYERS commands program pictures ega files observing text
+  FOLDERS hosts/web)
 
 set(VELORIN_SITE ${CMAKE_BINARY_DIR}/site)
 set(VELORIN_SHIPPED ${CMAKE_SOURCE_DIR}/data/VELORIN5.DAT ${CMAKE_SOURCE_DIR}/data/tracks.csv

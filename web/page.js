@@ -128,6 +128,21 @@ const velorinHost = {
     this.syncing = false;
   },
 
+  // A line about the files, from the program's start; `shipped` names a shipped file to offer
+  // for download ('' for none).
+  notice(text, shipped) {
+    say(text);
+    if (!shipped) return;
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = 'Download the shipped ' + shipped;
+    button.addEventListener('click', () => {
+      download(new Blob([FS.readFile(SHIPPED + '/' + shipped)]), shipped);
+      focusKeys();
+    });
+    statusLine.append(' ', button);
+  },
+
   report(state, detail) {
     this.state = state;
     if (state === 'ended') {

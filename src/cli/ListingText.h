@@ -1,7 +1,8 @@
 #pragma once
-// Helpers of the transit list's formats (cli/TransitFormats.cpp) that other lists share: UTC
-// and local civil times, their texts, numbers to fixed decimals, padding by display width,
-// iCalendar texts and the night an instant belongs to.
+// What the lists of transits, moons and the night share: UTC and local civil times, their
+// texts, numbers to fixed decimals, padding by display width, iCalendar texts and the night an
+// instant belongs to. Local means the C library's local time zone (TZ, or the scope of
+// time/TimeZone.h that --tz opens).
 
 #include <string>
 #include <string_view>
@@ -21,7 +22,7 @@ struct LocalCivil {
 long long floorDiv(long long a, long long b);
 Civil civilOfDay(long long days);
 Civil utcCivil(long long posix);
-LocalCivil localCivil(long long posix);  // the host's time zone at the instant
+LocalCivil localCivil(long long posix);                  // the host's time zone at the instant
 std::string dateText(const Civil& c);                    // "2026-03-18"
 std::string minuteText(const Civil& c);                  // "2026-03-18 12:21"
 std::string secondText(const Civil& c, char separator);  // "2026-03-18T12:21:05"

@@ -6,6 +6,7 @@
 #include "cli/ListingText.h"
 #include "cli/TransitFormats.h"
 #include "observing/SiteText.h"
+#include "text/Cp437.h"
 
 namespace velorin {
 
@@ -21,13 +22,17 @@ const char* const kWeekdayNames[] = {"Thursday", "Friday",  "Saturday", "Sunday"
 const char* phenomenonName(MoonEventKind kind) {
     switch (kind) {
         case MoonEventKind::TransitIngress:
-        case MoonEventKind::TransitEgress: return "transit";
+        case MoonEventKind::TransitEgress:
+            return "transit";
         case MoonEventKind::ShadowIngress:
-        case MoonEventKind::ShadowEgress: return "shadow transit";
+        case MoonEventKind::ShadowEgress:
+            return "shadow transit";
         case MoonEventKind::EclipseDisappearance:
-        case MoonEventKind::EclipseReappearance: return "eclipse";
+        case MoonEventKind::EclipseReappearance:
+            return "eclipse";
         case MoonEventKind::OccultationDisappearance:
-        case MoonEventKind::OccultationReappearance: return "occultation";
+        case MoonEventKind::OccultationReappearance:
+            return "occultation";
     }
     return "event";
 }
@@ -41,7 +46,7 @@ std::string yesNo(bool value) { return value ? "yes" : "no"; }
 MoonListing moonListing(double from_s, double to_s, const MoonSelection& moons,
                         const std::optional<Site>& site, const ObservingLimits& limits,
                         bool mutual) {
-    MoonListing listing{{}, {}, from_s, to_s, site, limits};
+    MoonListing listing{{}, {}, from_s, to_s, site, limits, {}};
     for (const MoonEvent& event : moonEvents(from_s, to_s, moons)) {
         MoonContact contact{event, std::nullopt};
         if (site) contact.altitudes = siteAltitudes(event.utcPosixSeconds, *site);
@@ -130,16 +135,21 @@ std::string moonsText(const MoonListing& listing) {
                       minuteText(utcCivil(toMinute)) + " UT\n";
     if (listing.site) {
         out += "Site " + siteText(*listing.site) + "; observable: seen, Jupiter at least " +
-               fixed(listing.limits.minJupiterAltitude_deg, 1) + "\xC2\xB0 high, the Sun at most " +
-               fixed(listing.limits.maxSunAltitude_deg, 1) + "\xC2\xB0\n";
+               fixed(listing.limits.minJupiterAltitude_deg, 1) + kDegreeSignUtf8 +
+               " high, the Sun at most " + fixed(listing.limits.maxSunAltitude_deg, 1) +
+               kDegreeSignUtf8 + "\n";
     } else {
         out += "No site: --site LAT,LON[,HEIGHT_M] adds the altitudes of Jupiter and the Sun\n";
     }
-    out += "Local times of this computer's time zone; a night runs from local noon to noon\n";
-    out += "Tr transit, Sh shadow transit (I ingress, E egress), Ec eclipse, Oc occultation\n"
-           "(D disappearance, R reappearance); Seen no: hidden behind the disk or in the shadow\n";
+    out += "Local times of " + (listing.zone.empty() ? "this computer's time zone" : listing.zone) +
+           "; a night runs from local noon to noon\n";
+    out +=
+        "Tr transit, Sh shadow transit (I ingress, E egress), Ec eclipse, Oc occultation\n"
+        "(D disappearance, R reappearance); Seen no: hidden behind the disk or in the shadow\n";
     if (!listing.mutual.empty()) {
-        out += "Mutual: 2O1 Europa occults Io, 2E1 Europa eclipses Io; .B begins, .M greatest, .E ends\n";
+        out +=
+            "Mutual: 2O1 Europa occults Io, 2E1 Europa eclipses Io; .B begins, .M greatest, .E "
+            "ends\n";
     }
     if (listing.contacts.empty() && listing.mutual.empty()) return out + "\nNo events.\n";
 
@@ -197,8 +207,8 @@ std::string moonsIcs(const MoonListing& listing, double stamp_s) {
         std::snprintf(time, sizeof time, "%02d:%02d:%02d", ut.hour, ut.minute, ut.second);
         std::string text = std::string(moonEventCode(c.event.kind)) + " at " + time + " UT";
         if (c.altitudes) {
-            text += " (Jupiter " + fixed(c.altitudes->jupiter_deg, 1) + "\xC2\xB0 high, the Sun at " +
-                    fixed(c.altitudes->sun_deg, 1) + "\xC2\xB0)";
+            text += " (Jupiter " + fixed(c.altitudes->jupiter_deg, 1) + kDegreeSignUtf8 +
+                    " high, the Sun at " + fixed(c.altitudes->sun_deg, 1) + kDegreeSignUtf8 + ")";
         }
         return text;
     };
@@ -237,7 +247,8 @@ std::string moonsIcs(const MoonListing& listing, double stamp_s) {
         if (isStart(c.event.kind)) {
             for (std::size_t j = i + 1; j < contacts.size(); ++j) {
                 const MoonEvent& e = contacts[j].event;
-                if (e.moon != c.event.moon || static_cast<int>(e.kind) / 2 != static_cast<int>(c.event.kind) / 2)
+                if (e.moon != c.event.moon ||
+                    static_cast<int>(e.kind) / 2 != static_cast<int>(c.event.kind) / 2)
                     continue;
                 if (!isStart(e.kind) && c.event.seen && e.seen) {
                     partner = &contacts[j];
@@ -261,13 +272,15 @@ std::string moonsIcs(const MoonListing& listing, double stamp_s) {
                                     (e.eclipse ? " eclipses " : " occults ") + moonName(e.passive);
         const Civil ut = utcCivil(std::llround(e.maximum_s));
         char text[96];
-        std::snprintf(text, sizeof text, " (%s), greatest at %02d:%02d:%02d UT: %.0f%% of the light",
+        std::snprintf(text, sizeof text,
+                      " (%s), greatest at %02d:%02d:%02d UT: %.0f%% of the light",
                       mutualEventCode(e).c_str(), ut.hour, ut.minute, ut.second,
                       std::round(e.lightLost * 100));
         std::string description = summary + text + " of " + moonName(e.passive) + " lost";
         if (m.maximum) {
-            description += ", Jupiter " + fixed(m.maximum->jupiter_deg, 1) +
-                           "\xC2\xB0 high, the Sun at " + fixed(m.maximum->sun_deg, 1) + "\xC2\xB0";
+            description += ", Jupiter " + fixed(m.maximum->jupiter_deg, 1) + kDegreeSignUtf8 +
+                           " high, the Sun at " + fixed(m.maximum->sun_deg, 1) + kDegreeSignUtf8 +
+                           "";
         }
         add("BEGIN:VEVENT");
         add("UID:" + icsTime(from) + "-" + mutualEventCode(e) + "@moons.velorin");

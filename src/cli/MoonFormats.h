@@ -1,7 +1,7 @@
 #pragma once
 // The moons' contacts as text for people, CSV for other programs and iCalendar for calendars,
-// in the conventions of the transit list (cli/TransitFormats.h): local times of the host's time
-// zone, nights from local noon to noon, the same observable rule, which for a contact also
+// in the conventions of the transit list (cli/TransitFormats.h): local times of the C library's
+// local time zone (TZ, or --tz), nights from local noon to noon, the same observable rule, which for a contact also
 // needs it to be seen.
 
 #include <optional>
@@ -31,6 +31,7 @@ struct MoonListing {
     double from_s = 0, to_s = 0;        // the span searched, UTC POSIX seconds
     std::optional<Site> site;
     ObservingLimits limits;
+    std::string zone;  // the name of the zone of the local times; empty: the computer's
 };
 
 // The contacts of [from_s, to_s) of the moons selected, with altitudes when a site is given;

@@ -3,36 +3,31 @@
 
 #include "cli/MoonsCommand.h"
 
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <iostream>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
+#include "cli/CommandLine.h"
+#include "cli/ListOptions.h"
 #include "cli/MoonFormats.h"
-#include "cli/OptionWord.h"
-#include "cli/UtcText.h"
 #include "observing/SiteText.h"
-#include "platform/NumberFormat.h"
+#include "text/Words.h"
 #include "time/Instant.h"
+#include "time/TimeZone.h"
 
 namespace velorin {
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: velorin moons [--from 'YYYY-MM-DD[ HH:MM]'] [--days N]\n"
-    "                     [--site LAT,LON[,HEIGHT_M]] [--moon NAME]...\n"
-    "                     [--mutual] [--format text|csv|ics] [--min-altitude DEG]\n"
-    "                     [--max-sun-altitude DEG]\n"
+    "Usage: velorin moons [--from TIME] [--days N] [--site LAT,LON[,HEIGHT_M]]\n"
+    "                     [--moon NAME]... [--mutual] [--format text|csv|ics] [--tz AREA/CITY]\n"
+    "                     [--min-altitude DEG] [--max-sun-altitude DEG]\n"
     "\n"
     "The contacts of Jupiter's moons Io (I), Europa (II), Ganymede (III) and Callisto (IV):\n"
     "transit ingress and egress (Tr.I, Tr.E) of the moon and of its shadow (Sh.I, Sh.E),\n"
     "disappearance and reappearance in eclipse (Ec.D, Ec.R) and occultation (Oc.D, Oc.R).\n"
     "\n"
-    "  --from TIME            start, UT (default: now)\n"
+    "  --from TIME            start, UT unless it names a zone (default: now)\n"
     "  --days N               length of the list in days, 1 to 3660 (default 7)\n"
     "  --site LAT,LON[,H]     observer's latitude and longitude in degrees, north and east\n"
     "                         positive, and height in metres: adds the altitudes of Jupiter and\n"
@@ -46,20 +41,17 @@ constexpr const char* kUsage =
     "                         observable events)\n"
     "  --min-altitude DEG     lowest altitude of Jupiter that is observable (default 15)\n"
     "  --max-sun-altitude DEG highest altitude of the Sun that is observable (default -6)\n"
+    "  --tz AREA/CITY         the time zone of the local times and the nights, such as\n"
+    "                         Europe/Berlin (default: the computer's, TZ)\n"
     "\n"
-    "Local times are those of the computer's time zone (TZ). Exit status: 0 done, 1 the list\n"
-    "could not be written, 2 a bad command line.\n";
+    "TIME is YYYY-MM-DD, 'YYYY-MM-DD HH:MM[:SS]' (a T may stand for the space), optionally\n"
+    "followed by Z or an offset from UT +HH:MM or -HH:MM, or now.\n"
+    "\n"
+    "Exit status: 0 done, 1 the list could not be written, 2 a bad command line.\n";
 
+constexpr const char* kCommand = "velorin moons";
 constexpr int kDefaultDays = 7;
-constexpr int kMostDays = 3660;
 constexpr double kSecondsPerDay = 86400;
-constexpr int kFirstYear = 1000;
-constexpr int kEndYear = 3000;
-
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 enum class Format { Text, Csv, Ics };
 
@@ -73,61 +65,17 @@ struct Options {
     bool mutual = false;
     Format format = Format::Text;
     ObservingLimits limits;
+    std::string zone;  // of --tz; empty: the computer's
 };
 
-std::string quotedArg(std::string_view text) {
-    std::string quoted(1, '\'');
-    quoted.append(text);
-    quoted += '\'';
-    return quoted;
-}
-
-double parseFrom(std::string_view text) {
-    const std::string shape = "--from " + quotedArg(text);
-    std::string spaced(text);
-    if (spaced.size() == 16 && spaced[10] == 'T') spaced[10] = ' ';
-    UtcText from = parseUtcText(spaced);
-    if (from.hasSeconds) from.shapeIsWrong = true;
-    if (from.shapeIsWrong) {
-        throw UsageError(shape + ": expected a UT date 'YYYY-MM-DD' or 'YYYY-MM-DD HH:MM'");
-    }
-    if (!from.posixSeconds) {
-        throw UsageError(shape + ": there is no such date and time (" + from.whyNot + ")");
-    }
-    if (utcFieldsFromPosixSeconds(*from.posixSeconds).year < kFirstYear) {
-        throw UsageError(shape + ": the list covers the years " + std::to_string(kFirstYear) +
-                         " to " + std::to_string(kEndYear - 1));
-    }
-    return *from.posixSeconds;
-}
-
-int parseDays(std::string_view text) {
-    const std::optional<double> value = parseNumber(text);
-    if (!value || *value != std::floor(*value) || *value < 1 || *value > kMostDays) {
-        throw UsageError("--days " + quotedArg(text) + ": expected a whole number of days, 1 to " +
-                         std::to_string(kMostDays));
-    }
-    return static_cast<int>(*value);
-}
-
-double parseAltitude(std::string_view option, std::string_view text) {
-    const std::optional<double> value = parseNumber(text);
-    if (!value || *value < -90 || *value > 90) {
-        throw UsageError(std::string(option) + " " + quotedArg(text) +
-                         ": expected an altitude in degrees, -90 to 90");
-    }
-    return *value;
-}
-
 int parseMoon(std::string_view text) {
-    std::string lower;
-    for (const char c : text) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    const char* const kNames[] = {"io", "europa", "ganymede", "callisto"};
-    const char* const kNumerals[] = {"i", "ii", "iii", "iv"};
+    const char* const kNames[] = {"Io", "Europa", "Ganymede", "Callisto"};
+    const char* const kNumerals[] = {"I", "II", "III", "IV"};
     for (int moon = 0; moon < kMoonCount; ++moon) {
-        if (lower == kNames[moon] || lower == kNumerals[moon]) return moon;
+        if (equalsCaseless(text, kNames[moon]) || equalsCaseless(text, kNumerals[moon]))
+            return moon;
     }
-    throw UsageError("--moon " + quotedArg(text) +
+    throw UsageError("--moon " + quotedWord(text) +
                      ": expected Io, Europa, Ganymede, Callisto or I, II, III, IV");
 }
 
@@ -135,69 +83,48 @@ Format parseFormat(std::string_view text) {
     if (text == "text") return Format::Text;
     if (text == "csv") return Format::Csv;
     if (text == "ics") return Format::Ics;
-    throw UsageError("--format " + quotedArg(text) + ": expected text, csv or ics");
+    throw UsageError("--format " + quotedWord(text) + ": expected text, csv or ics");
 }
 
-Options parseOptions(const std::vector<std::string_view>& args) {
+constexpr OptionSpec kOptions[] = {
+    {"--help", false, false, "-h"}, {"--from", true}, {"--days", true},   {"--site", true},
+    {"--moon", true, true},         {"--mutual"},     {"--format", true}, {"--min-altitude", true},
+    {"--max-sun-altitude", true},   {"--tz", true},
+};
+
+Options parseOptions(const std::vector<std::string_view>& args, double now_s) {
+    const CommandLine line = readCommandLine(args, kOptions);
     Options options;
-    std::vector<std::string> given;
-    bool altitudeLimitGiven = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const OptionWord word = splitOptionWord(args[i]);
-        const std::string name(word.name);
-        if (name == "--help" || name == "-h" || name == "--mutual") {
-            if (word.inlineValue) throw UsageError(name + " takes no value");
-            if (name == "--mutual") {
-                if (options.mutual) throw UsageError("--mutual is given twice");
-                options.mutual = true;
-            } else {
-                options.help = true;
-            }
-            continue;
-        }
-        const char* const kKnown[] = {"--from",   "--days",         "--site",
-                                      "--moon",   "--format",       "--min-altitude",
-                                      "--max-sun-altitude"};
-        if (std::find(std::begin(kKnown), std::end(kKnown), name) == std::end(kKnown)) {
-            throw UsageError(word.name.starts_with("-") ? "unknown option " + quotedArg(args[i])
-                                                        : "unexpected argument " + quotedArg(args[i]));
-        }
-        if (name != "--moon") {
-            if (std::find(given.begin(), given.end(), name) != given.end()) {
-                throw UsageError(name + " is given twice");
-            }
-            given.push_back(name);
-        }
-        std::string_view value;
-        if (word.inlineValue) {
-            value = *word.inlineValue;
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
-        } else {
-            throw UsageError(name + " needs a value");
-        }
-        if (name == "--from") {
-            options.from_s = parseFrom(value);
+    for (const GivenOption& given : line.options) {
+        const std::string_view name = given.spec->name;
+        const std::string_view value = given.value;
+        if (name == "--help") {
+            options.help = true;
+        } else if (name == "--from") {
+            options.from_s = readFromOption(value, now_s);
         } else if (name == "--days") {
-            options.days = parseDays(value);
+            options.days = readDaysOption(value);
         } else if (name == "--site") {
             const SiteParse site = parseSite(value);
-            if (!site.site) throw UsageError("--site " + quotedArg(value) + ": " + site.error);
+            if (!site.site) throw UsageError("--site " + quotedWord(value) + ": " + site.error);
             options.site = site.site;
         } else if (name == "--moon") {
             options.moons[parseMoon(value)] = true;
             options.moonGiven = true;
+        } else if (name == "--mutual") {
+            options.mutual = true;
         } else if (name == "--format") {
             options.format = parseFormat(value);
         } else if (name == "--min-altitude") {
-            options.limits.minJupiterAltitude_deg = parseAltitude(name, value);
-            altitudeLimitGiven = true;
-        } else {
-            options.limits.maxSunAltitude_deg = parseAltitude(name, value);
-            altitudeLimitGiven = true;
+            options.limits.minJupiterAltitude_deg = readAltitudeOption(name, value);
+        } else if (name == "--max-sun-altitude") {
+            options.limits.maxSunAltitude_deg = readAltitudeOption(name, value);
+        } else if (name == "--tz") {
+            options.zone = readZoneOption(value);
         }
     }
-    if (altitudeLimitGiven && !options.site && !options.help) {
+    if ((line.has("--min-altitude") || line.has("--max-sun-altitude")) && !options.site &&
+        !options.help) {
         throw UsageError("--min-altitude and --max-sun-altitude need --site");
     }
     if (!options.moonGiven) options.moons = kAllMoons;
@@ -209,24 +136,31 @@ Options parseOptions(const std::vector<std::string_view>& args) {
 int runMoonsCommand(const std::vector<std::string_view>& args, const CommandContext& context) {
     Options options;
     try {
-        options = parseOptions(args);
+        options = parseOptions(args, context.now_s);
     } catch (const UsageError& error) {
-        context.err << "velorin moons: " << error.what() << '\n';
-        return 2;
+        return reportUsageError(context.err, kCommand, error);
     }
     if (options.help) {
         context.out << kUsage;
-        return 0;
+        return finishStandardOutput(context.out, context.err, kCommand);
+    }
+    std::optional<LocalZoneScope> zone;
+    if (!options.zone.empty()) {
+        zone.emplace(options.zone);
+    } else if (const std::optional<UsageError> refusal = unusableTzRefusal();
+               refusal && options.format != Format::Ics) {  // the calendar holds UT alone
+        return reportUsageError(context.err, kCommand, *refusal);
     }
     const double from_s = options.from_s.value_or(context.now_s);
     const double to_s = from_s + options.days * kSecondsPerDay;
-    const double end_s = static_cast<double>(daysFromCivil(kEndYear, 1, 1)) * kSecondsPerDay;
+    const double end_s = static_cast<double>(daysFromCivil(kListEndYear, 1, 1)) * kSecondsPerDay;
     if (!(to_s <= end_s)) {
-        context.err << "velorin moons: the list must end before " << kEndYear << "-01-01\n";
+        context.err << "velorin moons: the list must end before " << kListEndYear << "-01-01\n";
         return 2;
     }
-    const MoonListing listing =
+    MoonListing listing =
         moonListing(from_s, to_s, options.moons, options.site, options.limits, options.mutual);
+    listing.zone = options.zone;
     switch (options.format) {
         case Format::Text:
             context.out << moonsText(listing);
@@ -238,14 +172,7 @@ int runMoonsCommand(const std::vector<std::string_view>& args, const CommandCont
             context.out << moonsIcs(listing, context.now_s);
             break;
     }
-    context.out.flush();
-    return context.out ? 0 : 1;
-}
-
-int runMoonsCommand(const std::vector<std::string_view>& args) {
-    const double now_s =
-        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    return runMoonsCommand(args, {".", std::cout, std::cerr, now_s});
+    return finishStandardOutput(context.out, context.err, kCommand);
 }
 
 }  // namespace velorin

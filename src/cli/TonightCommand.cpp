@@ -5,30 +5,32 @@
 #include "cli/TonightCommand.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <iostream>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
+#include "cli/CommandLine.h"
+#include "cli/ListOptions.h"
 #include "cli/ListingText.h"
-#include "cli/OptionWord.h"
 #include "cli/TransitFormats.h"
+#include "commands/DataFile.h"
+#include "commands/FatalReport.h"
+#include "commands/TracksFile.h"
+#include "ega/Font.h"
+#include "ega/ScreenServices.h"
 #include "observing/MoonEvents.h"
 #include "observing/NightSky.h"
 #include "observing/SiteText.h"
 #include "observing/Transits.h"
-#include "platform/FatalError.h"
-#include "platform/Font.h"
-#include "platform/ScreenServices.h"
-#include "shell/DataFile.h"
-#include "shell/FatalReport.h"
-#include "shell/Program.h"
-#include "shell/TracksFile.h"
+#include "program/Program.h"
+#include "text/Cp437.h"
+#include "text/FatalError.h"
+#include "text/Words.h"
 #include "time/Instant.h"
+#include "time/TimeText.h"
+#include "time/TimeZone.h"
 
 namespace velorin {
 
@@ -38,7 +40,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: velorin tonight --site LAT,LON[,HEIGHT_M] [--date YYYY-MM-DD]\n"
-    "                       [--format text|ics]\n"
+    "                       [--tz AREA/CITY] [--format text|ics]\n"
     "\n"
     "The coming night at the site, from local noon to noon: when the Sun is 6 and 12 degrees\n"
     "below the horizon, when Jupiter rises, crosses the meridian and sets, when it is at least\n"
@@ -47,27 +49,28 @@ constexpr const char* kUsage =
     "\n"
     "  --site LAT,LON[,H]     observer's latitude and longitude in degrees, north and east\n"
     "                         positive, and height in metres (needed)\n"
-    "  --date YYYY-MM-DD      the local date of the evening (default: today)\n"
+    "  --date YYYY-MM-DD      the local date of the evening, or now (default: today)\n"
+    "  --tz AREA/CITY         the time zone of the site's local times and night, such as\n"
+    "                         Europe/Berlin (default: the computer's, TZ)\n"
     "  --format FORMAT        text (default) or ics (iCalendar)\n"
     "\n"
-    "Local times are those of the computer's time zone (TZ). Exit status: 0 done, 1 a data file\n"
-    "could not be used, 2 a bad command line.\n";
+    "Exit status: 0 done, 1 a data file could not be used or the output not written, 2 a bad\n"
+    "command line.\n";
 
 constexpr long long kEventHalfLength_s = 50 * 60;
 constexpr long long kContactHalfLength_s = 5 * 60;
 
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+constexpr const char* kCommand = "velorin tonight";
 
 struct Options {
     bool help = false;
     std::optional<Site> site;
-    std::optional<Civil> date;
+    std::optional<Civil> date;  // nothing: today
     bool ics = false;
+    std::string zone;  // of --tz; empty: the computer's
 };
 
+// A host that shows nothing, has no keys and no clock: enough for the services to read files.
 class FileOnlyHost : public Host {
 public:
     void present(const Page&, const Palette&, DisplayMode) override {}
@@ -76,66 +79,52 @@ public:
     LocalTime readClock() override { return {}; }
 };
 
-std::string quotedArg(std::string_view text) {
-    std::string quoted(1, '\'');
-    quoted.append(text);
-    quoted += '\'';
-    return quoted;
+// --date: a date of the time grammar alone, or now (today, in the zone of the night).
+std::optional<Civil> parseDate(std::string_view text) {
+    const std::string shape = "--date " + quotedWord(text);
+    const TimeTextParse date = parseTimeText(text);
+    if (date.time && date.time->now) return std::nullopt;
+    if (date.shapeIsWrong || text.size() != std::string_view("YYYY-MM-DD").size()) {
+        throw UsageError(shape + ": expected a date YYYY-MM-DD or now");
+    }
+    if (!date.time) throw UsageError(shape + ": there is no such date (" + date.whyNot + ")");
+    const CivilTime& c = date.time->civil;
+    if (c.year < kListFirstYear || c.year > kListEndYear - 2) {
+        throw UsageError(shape + ": the night must be in the years " +
+                         std::to_string(kListFirstYear) + " to " +
+                         std::to_string(kListEndYear - 2));
+    }
+    return Civil{c.year, c.month, c.day, 0, 0, 0};
 }
 
-Civil parseDate(std::string_view text) {
-    int year = 0, month = 0, day = 0;
-    char tail = 0;
-    const std::string copy(text);
-    if (copy.size() != 10 || std::sscanf(copy.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &tail) != 3 ||
-        copy[4] != '-' || copy[7] != '-') {
-        throw UsageError("--date " + quotedArg(text) + ": expected a date 'YYYY-MM-DD'");
-    }
-    const double s = posixSecondsFromUtc(year, month, day, 0, 0, 0);
-    const UtcFields f = utcFieldsFromPosixSeconds(s);
-    if (f.year != year || f.month != month || f.day != day || year < 1000 || year > 2998) {
-        throw UsageError("--date " + quotedArg(text) + ": there is no such date in the years 1000 to 2998");
-    }
-    return {year, month, day, 0, 0, 0};
-}
+constexpr OptionSpec kOptions[] = {
+    {"--help", false, false, "-h"},
+    {"--site", true},
+    {"--date", true},
+    {"--tz", true},
+    {"--format", true},
+};
 
 Options parseOptions(const std::vector<std::string_view>& args) {
+    const CommandLine line = readCommandLine(args, kOptions);
     Options options;
-    std::vector<std::string> given;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const OptionWord word = splitOptionWord(args[i]);
-        const std::string name(word.name);
-        if (name == "--help" || name == "-h") {
-            if (word.inlineValue) throw UsageError(name + " takes no value");
+    for (const GivenOption& given : line.options) {
+        const std::string_view name = given.spec->name;
+        const std::string_view value = given.value;
+        if (name == "--help") {
             options.help = true;
-            continue;
-        }
-        if (name != "--site" && name != "--date" && name != "--format") {
-            throw UsageError(word.name.starts_with("-") ? "unknown option " + quotedArg(args[i])
-                                                        : "unexpected argument " + quotedArg(args[i]));
-        }
-        if (std::find(given.begin(), given.end(), name) != given.end()) {
-            throw UsageError(name + " is given twice");
-        }
-        given.push_back(name);
-        std::string_view value;
-        if (word.inlineValue) {
-            value = *word.inlineValue;
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
-        } else {
-            throw UsageError(name + " needs a value");
-        }
-        if (name == "--site") {
+        } else if (name == "--site") {
             const SiteParse site = parseSite(value);
-            if (!site.site) throw UsageError("--site " + quotedArg(value) + ": " + site.error);
+            if (!site.site) throw UsageError("--site " + quotedWord(value) + ": " + site.error);
             options.site = site.site;
         } else if (name == "--date") {
             options.date = parseDate(value);
+        } else if (name == "--tz") {
+            options.zone = readZoneOption(value);
         } else if (value == "text" || value == "ics") {
             options.ics = value == "ics";
         } else {
-            throw UsageError("--format " + quotedArg(value) + ": expected text or ics");
+            throw UsageError("--format " + quotedWord(value) + ": expected text or ics");
         }
     }
     if (!options.site && !options.help) throw UsageError("--site LAT,LON[,HEIGHT_M] is needed");
@@ -171,14 +160,22 @@ std::string optionalClock(const std::optional<double>& t) { return t ? clock(*t)
 
 const char* eventName(MoonEventKind kind) {
     switch (kind) {
-        case MoonEventKind::TransitIngress: return "transit begins";
-        case MoonEventKind::TransitEgress: return "transit ends";
-        case MoonEventKind::ShadowIngress: return "shadow transit begins";
-        case MoonEventKind::ShadowEgress: return "shadow transit ends";
-        case MoonEventKind::EclipseDisappearance: return "disappears in eclipse";
-        case MoonEventKind::EclipseReappearance: return "reappears from eclipse";
-        case MoonEventKind::OccultationDisappearance: return "disappears behind Jupiter";
-        case MoonEventKind::OccultationReappearance: return "reappears from behind Jupiter";
+        case MoonEventKind::TransitIngress:
+            return "transit begins";
+        case MoonEventKind::TransitEgress:
+            return "transit ends";
+        case MoonEventKind::ShadowIngress:
+            return "shadow transit begins";
+        case MoonEventKind::ShadowEgress:
+            return "shadow transit ends";
+        case MoonEventKind::EclipseDisappearance:
+            return "disappears in eclipse";
+        case MoonEventKind::EclipseReappearance:
+            return "reappears from eclipse";
+        case MoonEventKind::OccultationDisappearance:
+            return "disappears behind Jupiter";
+        case MoonEventKind::OccultationReappearance:
+            return "reappears from behind Jupiter";
     }
     return "";
 }
@@ -197,12 +194,18 @@ int runTonightCommand(const std::vector<std::string_view>& args, const CommandCo
     try {
         options = parseOptions(args);
     } catch (const UsageError& error) {
-        context.err << "velorin tonight: " << error.what() << '\n';
-        return 2;
+        return reportUsageError(context.err, kCommand, error);
     }
     if (options.help) {
         context.out << kUsage;
-        return 0;
+        return finishStandardOutput(context.out, context.err, kCommand);
+    }
+    // The night runs from local noon to noon, so even the calendar needs the zone.
+    std::optional<LocalZoneScope> zone;
+    if (!options.zone.empty()) {
+        zone.emplace(options.zone);
+    } else if (const std::optional<UsageError> refusal = unusableTzRefusal()) {
+        return reportUsageError(context.err, kCommand, *refusal);
     }
     const Civil date = options.date.value_or(localCivil(std::llround(context.now_s)).civil);
     const double from_s = localNoon(date);
@@ -238,7 +241,7 @@ int runTonightCommand(const std::vector<std::string_view>& args, const CommandCo
             if (!inWindow(t.utcPosixSeconds)) continue;
             items.push_back({t.utcPosixSeconds, *t.altitudes,
                              name + " crosses the central meridian (System II " +
-                                 fixed(t.longitude_deg, 1, true) + "\xC2\xB0)",
+                                 fixed(t.longitude_deg, 1, true) + kDegreeSignUtf8 + ")",
                              kEventHalfLength_s});
         }
     }
@@ -270,9 +273,11 @@ int runTonightCommand(const std::vector<std::string_view>& args, const CommandCo
             add("DTSTART:" + icsTime(t - item.halfLength_s));
             add("DTEND:" + icsTime(t + item.halfLength_s));
             add("SUMMARY:" + icsEscaped(item.text));
-            add("DESCRIPTION:" + icsEscaped(item.text + " at " + utClock(item.utc_s) + " UT, Jupiter " +
-                                            fixed(item.altitudes.jupiter_deg, 1) + "\xC2\xB0 high, the Sun at " +
-                                            fixed(item.altitudes.sun_deg, 1) + "\xC2\xB0."));
+            add("DESCRIPTION:" +
+                icsEscaped(item.text + " at " + utClock(item.utc_s) + " UT, Jupiter " +
+                           fixed(item.altitudes.jupiter_deg, 1) + kDegreeSignUtf8 +
+                           " high, the Sun at " + fixed(item.altitudes.sun_deg, 1) +
+                           kDegreeSignUtf8 + "."));
             add("GEO:" + fixed(site.latitude_deg, 6) + ";" +
                 fixed(site.longitude_deg > 180 ? site.longitude_deg - 360 : site.longitude_deg, 6));
             add("TRANSP:TRANSPARENT");
@@ -280,8 +285,7 @@ int runTonightCommand(const std::vector<std::string_view>& args, const CommandCo
         }
         add("END:VCALENDAR");
         context.out << out;
-        context.out.flush();
-        return context.out ? 0 : 1;
+        return finishStandardOutput(context.out, context.err, kCommand);
     }
 
     const long long night = daysFromCivil(date.year, date.month, date.day);
@@ -289,18 +293,21 @@ int runTonightCommand(const std::vector<std::string_view>& args, const CommandCo
                                          "Monday",   "Tuesday", "Wednesday"};
     out += "The night of " + std::string(kWeekdayNames[((night % 7) + 7) % 7]) + ' ' +
            dateText(date) + " at " + siteText(site) + "\n";
-    out += "Local times of this computer's time zone (UT" +
-           offsetText(localCivil(std::llround((from_s + to_s) / 2)).offset_s) + " at midnight)\n";
-    out += "Sun at -6\xC2\xB0: " + optionalClock(sky.sunDown6_s) + " and " +
-           optionalClock(sky.sunUp6_s) + "; at -12\xC2\xB0: " + optionalClock(sky.sunDown12_s) +
-           " and " + optionalClock(sky.sunUp12_s) + "\n";
+    out += "Local times of " + (options.zone.empty() ? "this computer's time zone" : options.zone) +
+           " (UT" + offsetText(localCivil(std::llround((from_s + to_s) / 2)).offset_s) +
+           " at midnight)\n";
+    const std::string degree = kDegreeSignUtf8;
+    out += "Sun at -6" + degree + ": " + optionalClock(sky.sunDown6_s) + " and " +
+           optionalClock(sky.sunUp6_s) + "; at -12" + degree + ": " +
+           optionalClock(sky.sunDown12_s) + " and " + optionalClock(sky.sunUp12_s) + "\n";
     out += "Jupiter rises " + optionalClock(sky.jupiterRise_s) + ", crosses the meridian " +
            optionalClock(sky.jupiterMeridian_s);
     if (sky.jupiterMeridian_s) {
-        out += " (" + fixed(siteAltitudes(*sky.jupiterMeridian_s, site).jupiter_deg, 1) + "\xC2\xB0 high)";
+        out += " (" + fixed(siteAltitudes(*sky.jupiterMeridian_s, site).jupiter_deg, 1) +
+               kDegreeSignUtf8 + " high)";
     }
     out += ", sets " + optionalClock(sky.jupiterSet_s) + "\n";
-    out += "Jupiter at least 15\xC2\xB0 high with the Sun at most -6\xC2\xB0: ";
+    out += "Jupiter at least 15" + degree + " high with the Sun at most -6" + degree + ": ";
     if (sky.observable.empty()) {
         out += "never this night\n";
     } else {
@@ -311,7 +318,9 @@ int runTonightCommand(const std::vector<std::string_view>& args, const CommandCo
         out += "\n";
     }
     if (items.empty()) {
-        out += sky.observable.empty() ? "" : "\nNo transit of the spot and no event of the moons then.\n";
+        out += sky.observable.empty()
+                   ? ""
+                   : "\nNo transit of the spot and no event of the moons then.\n";
     } else {
         out += "\n  Local  UT     Jupiter    Sun  Event\n";
         for (const NightItem& item : items) {
@@ -321,14 +330,7 @@ int runTonightCommand(const std::vector<std::string_view>& args, const CommandCo
         }
     }
     context.out << out;
-    context.out.flush();
-    return context.out ? 0 : 1;
-}
-
-int runTonightCommand(const std::vector<std::string_view>& args) {
-    const double now_s =
-        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    return runTonightCommand(args, {".", std::cout, std::cerr, now_s});
+    return finishStandardOutput(context.out, context.err, kCommand);
 }
 
 }  // namespace velorin

@@ -5,123 +5,17 @@
 #include <cstdio>
 #include <ctime>
 
+#include "cli/ListingText.h"
 #include "observing/SiteText.h"
+#include "text/Cp437.h"
 #include "time/Instant.h"
 
 namespace velorin {
 
-// The helpers are shared with the moons list (cli/ListingText.h).
-namespace listing {
+namespace {
 
-constexpr long long kSecondsPerDay = 86400;
 constexpr long long kEventHalfLength_s = 50 * 60;
 constexpr std::size_t kMostIcsOctets = 75;
-
-struct Civil {
-    long long year = 0;
-    int month = 0, day = 0, hour = 0, minute = 0, second = 0;
-};
-
-struct LocalCivil {
-    Civil civil;
-    long offset_s = 0;  // east of UT
-};
-
-long long floorDiv(long long a, long long b) {
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
-}
-
-Civil civilOfDay(long long days) {
-    const UtcFields f = utcFieldsFromPosixSeconds(static_cast<double>(days * kSecondsPerDay));
-    return {f.year, f.month, f.day, 0, 0, 0};
-}
-
-Civil utcCivil(long long posix) {
-    const long long days = floorDiv(posix, kSecondsPerDay);
-    const long long rest = posix - days * kSecondsPerDay;
-    Civil c = civilOfDay(days);
-    c.hour = static_cast<int>(rest / 3600);
-    c.minute = static_cast<int>(rest / 60 % 60);
-    c.second = static_cast<int>(rest % 60);
-    return c;
-}
-
-LocalCivil localCivil(long long posix) {
-    const std::time_t t = static_cast<std::time_t>(posix);
-    std::tm fields{};
-    if (localtime_r(&t, &fields) == nullptr) return {utcCivil(posix), 0};
-    return {{fields.tm_year + 1900LL, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour,
-             fields.tm_min, fields.tm_sec},
-            fields.tm_gmtoff};
-}
-
-std::string dateText(const Civil& c) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04lld-%02d-%02d", c.year, c.month, c.day);
-    return text;
-}
-
-std::string minuteText(const Civil& c) {
-    char text[16];
-    std::snprintf(text, sizeof text, " %02d:%02d", c.hour, c.minute);
-    return dateText(c) + text;
-}
-
-std::string secondText(const Civil& c, char separator) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%c%02d:%02d:%02d", separator, c.hour, c.minute, c.second);
-    return dateText(c) + text;
-}
-
-std::string offsetText(long offset_s) {
-    const char sign = offset_s < 0 ? '-' : '+';
-    const long magnitude = std::abs(offset_s) % (100 * 3600);
-    char text[48];
-    if (magnitude % 60 == 0) {
-        std::snprintf(text, sizeof text, "%c%02ld:%02ld", sign, magnitude / 3600,
-                      magnitude / 60 % 60);
-    } else {  // local mean time of an old date
-        std::snprintf(text, sizeof text, "%c%02ld:%02ld:%02ld", sign, magnitude / 3600,
-                      magnitude / 60 % 60, magnitude % 60);
-    }
-    return text;
-}
-
-std::string icsTime(long long posix) {
-    const Civil c = utcCivil(posix);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04lld%02d%02dT%02d%02d%02dZ", c.year, c.month, c.day, c.hour,
-                  c.minute, c.second);
-    return text;
-}
-
-// `value` to `decimals` places, without a negative zero; `wrap` brings 360 back to 0.
-std::string fixed(double value, int decimals, bool wrap = false) {
-    const double scale = std::pow(10.0, decimals);
-    double rounded = std::round(value * scale) / scale;
-    if (wrap && rounded >= 360) rounded -= 360;
-    if (rounded == 0) rounded = 0;
-    char text[48];
-    std::snprintf(text, sizeof text, "%.*f", decimals, rounded);
-    return text;
-}
-
-std::size_t displayWidth(std::string_view utf8) {
-    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
-
-std::string padRight(std::string text, std::size_t width) {
-    const std::size_t shown = displayWidth(text);
-    if (shown < width) text.append(width - shown, ' ');
-    return text;
-}
-
-std::string padLeft(const std::string& text, std::size_t width) {
-    const std::size_t shown = displayWidth(text);
-    return shown < width ? std::string(width - shown, ' ') + text : text;
-}
 
 std::string csvField(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
@@ -131,21 +25,6 @@ std::string csvField(const std::string& text) {
         quoted += c;
     }
     return quoted + "\"";
-}
-
-std::string icsEscaped(std::string_view text) {
-    std::string escaped;
-    for (const char c : text) {
-        if (c == '\\' || c == ';' || c == ',') {
-            escaped += '\\';
-            escaped += c;
-        } else if (c == '\n') {
-            escaped += "\\n";
-        } else if (c != '\r') {
-            escaped += c;
-        }
-    }
-    return escaped;
 }
 
 // A UID part made of the feature's ASCII letters and digits.
@@ -168,14 +47,7 @@ const std::string& nameOf(const TransitListing& listing, int row) {
 const char* const kWeekdays[] = {"Thursday", "Friday",  "Saturday", "Sunday",
                                  "Monday",   "Tuesday", "Wednesday"};  // from 1970-01-01 on
 
-// The day number (days since 1970-01-01) of the night an instant belongs to.
-long long nightOf(long long posix) {
-    const Civil local = localCivil(posix).civil;
-    const long long day = daysFromCivil(local.year, local.month, local.day);
-    return local.hour < 12 ? day - 1 : day;
-}
-
-}  // namespace listing
+}  // namespace
 
 using namespace listing;
 
@@ -207,12 +79,14 @@ std::string transitsText(const TransitListing& listing) {
                       " to " + minuteText(utcCivil(toMinute)) + " UT\n";
     if (listing.site) {
         out += "Site " + siteText(*listing.site) + "; observable: Jupiter at least " +
-               fixed(listing.limits.minJupiterAltitude_deg, 1) + "\xC2\xB0 high, the Sun at most " +
-               fixed(listing.limits.maxSunAltitude_deg, 1) + "\xC2\xB0\n";
+               fixed(listing.limits.minJupiterAltitude_deg, 1) + kDegreeSignUtf8 +
+               " high, the Sun at most " + fixed(listing.limits.maxSunAltitude_deg, 1) +
+               kDegreeSignUtf8 + "\n";
     } else {
         out += "No site: --site LAT,LON[,HEIGHT_M] adds the altitudes of Jupiter and the Sun\n";
     }
-    out += "Local times of this computer's time zone; a night runs from local noon to noon\n";
+    out += "Local times of " + (listing.zone.empty() ? "this computer's time zone" : listing.zone) +
+           "; a night runs from local noon to noon\n";
     if (listing.transits.empty()) return out + "\nNo transits.\n";
 
     std::size_t nameWidth = displayWidth("Feature");
@@ -285,11 +159,11 @@ std::string transitsIcs(const TransitListing& listing, double stamp_s) {
         std::snprintf(time, sizeof time, "%02d:%02d:%02d", ut.hour, ut.minute, ut.second);
         std::string description = name + " crosses the central meridian at " + time +
                                   " UT, System II longitude " +
-                                  fixed(transit.longitude_deg, 3, true) + "\xC2\xB0.";
+                                  fixed(transit.longitude_deg, 3, true) + kDegreeSignUtf8 + ".";
         if (transit.altitudes) {
             description += " Jupiter " + fixed(transit.altitudes->jupiter_deg, 1) +
-                           "\xC2\xB0 high, the Sun at " + fixed(transit.altitudes->sun_deg, 1) +
-                           "\xC2\xB0.";
+                           kDegreeSignUtf8 + " high, the Sun at " +
+                           fixed(transit.altitudes->sun_deg, 1) + kDegreeSignUtf8 + ".";
         }
         add("BEGIN:VEVENT");
         add("UID:" + icsTime(posix) + "-" + uidName(name) + "@transits.velorin");

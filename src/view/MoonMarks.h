@@ -5,7 +5,7 @@
 // towards the limb as spots are, the shadow black at the size of the umbra there, the moon white
 // at its own size. Only what lies on the southern half the view shows is drawn.
 
-#include "shell/Program.h"
+#include "program/Program.h"
 
 namespace velorin {
 

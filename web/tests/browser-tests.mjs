@@ -1,8 +1,9 @@
 // The web version in a real browser (Debian's chromium, driven by playwright-core) against the
-// native program: for each key script of the table, the canvas after the script must equal, byte
-// for byte, the native `--headless --screenshot` of the same script and clock. Then a reload that
-// keeps a changed UT offset, the animation's frame rate, a broken data file and the way back,
-// and the load time, size and idle cost, which it reports.
+// native program: for each case of the golden screens (tests/golden/cases.tsv), the canvas after
+// its key script must equal, byte for byte, the committed picture that the native tests compare
+// the headless program with (tests/golden/NAME.png). Then a reload that keeps a changed UT
+// offset, the animation's frame rate, a broken data file and the way back, a track kept current
+// or kept as edited, and the load time, size and idle cost, which it reports.
 //   node web/tests/browser-tests.mjs --native build/check/velorin --site build/web/site
 //     [--out FOLDER] [--only NAME]
 // Ends with "N passed, N failed"; exit status 1 when any failed.
@@ -27,43 +28,36 @@ if (!options.native || !options.site) {
 options.native = resolve(options.native);
 options.site = resolve(options.site);
 
+// The golden screens' table (its README says the form): the offset, the clock and the cases,
+// each { name, keys, site } with keys in the key-script form of `velorin --headless --keys` and
+// site [LAT, LON] or null.
+function goldenTable() {
+  const file = join(repo, 'tests/golden/cases.tsv');
+  const table = { offset: null, clock: null, cases: [] };
+  for (const line of readFileSync(file, 'utf8').split('\n')) {
+    if (line === '' || line.startsWith('#')) continue;
+    const fields = line.split('\t');
+    if (fields.length === 2 && (fields[0] === 'offset' || fields[0] === 'clock')) {
+      table[fields[0]] = fields[1];
+    } else if (fields.length === 3 && fields[0] !== '') {
+      table.cases.push({ name: fields[0], keys: fields[1], site: fields[2] ? fields[2].split(',') : null });
+    } else {
+      throw new Error(`${file}: cannot read the line ${JSON.stringify(line)}`);
+    }
+  }
+  return table;
+}
+const GOLDEN = goldenTable();
+
 // India has no daylight saving, so the offset the page seeds (-5.5) stays the same all year.
 const TIME_ZONE = 'Asia/Kolkata';
-const SEEDED_SETTINGS = 'Hours to add to local time to get UT\r\n-5.5 \r\n';
-const CLOCK = '1994-07-16T22:00:00';
+const SEEDED_OFFSET = '-5.5';
+if (GOLDEN.offset !== SEEDED_OFFSET) {
+  throw new Error(`the golden screens' offset ${GOLDEN.offset} is not the ${SEEDED_OFFSET} of ${TIME_ZONE}`);
+}
+const SEEDED_SETTINGS = `Hours to add to local time to get UT\r\n${SEEDED_OFFSET} \r\n`;
+const CLOCK = GOLDEN.clock;
 const TIMEOUT_MS = 15000;
-
-// Every screen: the keys in the key-script form of `velorin --headless --keys`.
-const CASES = [
-  { name: 'title', keys: '' },
-  { name: 'view', keys: String.raw`\r` },
-  { name: 'view with labels', keys: String.raw`\rL` },
-  { name: 'labels off again', keys: String.raw`\rLl` },
-  { name: 'grid', keys: String.raw`\rG` },
-  { name: 'grid removed', keys: String.raw`\rGx` },
-  { name: 'help: commands', keys: String.raw`\r?` },
-  { name: 'help: features', keys: String.raw`\r?\r` },
-  { name: 'help: feature list', keys: String.raw`\r?\r\r` },
-  { name: 'help: impacts', keys: String.raw`\r?\r\r\r` },
-  { name: 'date entry', keys: String.raw`\rD7\r18\r1994` },
-  { name: 'date entered', keys: String.raw`\rD7\r18\r1994\r10\r30\r` },
-  { name: 'first impact', keys: String.raw`\rI` },
-  { name: 'stepping', keys: String.raw`\rIMMTtHhhm` },
-  { name: 'animation stopped', keys: String.raw`\rA10\r{idle 3}\r` },
-  { name: 'animation stopped by a command', keys: String.raw`\rIA\r{idle 2}L` },
-  { name: 'refused input', keys: String.raw`\rD7x\r` },
-  { name: 'keys that type nothing', keys: String.raw`\rD{F1};{Up}H{Left}K{F10}D{Home}G{Del}S\t\e1\b\r` },
-  { name: 'cursor keys are no commands', keys: String.raw`\r{Up}{Down}{PgUp}{PgDn}{End}{Ins}{F2}` },
-  { name: 'typed characters in code page 437', keys: String.raw`1 ü°ß½\r` },
-  { name: 'offset typed', keys: String.raw`3\r` },
-  { name: 'transit page', keys: String.raw`\rN` },
-  { name: 'transit page at a typed site', keys: String.raw`\rN`, site: ['19.07', '72.88'] },
-  { name: 'back from the transit page', keys: String.raw`\rN\r` },
-  { name: 'moons page', keys: String.raw`\rJ` },
-  { name: 'moons page at a typed site', keys: String.raw`\rJ`, site: ['52.52', '13.405'] },
-  { name: 'shadow of Io on the view', keys: String.raw`\rD11\r2\r2024\r1\r30\rS` },
-  { name: 'exit', keys: String.raw`\rX` },
-];
 
 const NAMED_KEYS = {
   F1: 'F1', F2: 'F2', F3: 'F3', F4: 'F4', F5: 'F5', F6: 'F6', F7: 'F7', F8: 'F8', F9: 'F9',
@@ -118,10 +112,10 @@ function nativeFolder(files = {}) {
 }
 
 // The native screen after `keys`, as RGBA like a canvas's, and the error line if any.
-function nativeScreen(folder, keys, site = null) {
+function nativeScreen(folder, keys, site = null, more = []) {
   const siteOption = site ? ['--site', site.join(',')] : [];
   const result = spawnSync(options.native, ['--headless', '--keys', keys, '--clock', CLOCK,
-    '--screenshot', 'screen.png', ...siteOption], { cwd: folder, encoding: 'utf8' });
+    '--screenshot', 'screen.png', ...siteOption, ...more], { cwd: folder, encoding: 'utf8' });
   if (result.status !== 0 && result.status !== 1) {
     throw new Error(`native run of ${JSON.stringify(keys)}: status ${result.status} ${result.stderr}`);
   }
@@ -256,9 +250,15 @@ async function typeSite(page, [latitude, longitude]) {
   await waitUntilIdle(page);
 }
 
+// The committed picture of a golden screen, as RGBA like a canvas's.
+function goldenScreen(name) {
+  const png = PNG.sync.read(readFileSync(join(repo, 'tests/golden', `${name}.png`)));
+  return { width: png.width, height: png.height, rgba: png.data };
+}
+
 async function screenTest(testCase) {
   await test(`screen: ${testCase.name}`, async () => {
-    const native = nativeScreen(nativeFolder(), testCase.keys, testCase.site);
+    const native = goldenScreen(testCase.name);
     const page = await openPage();
     try {
       if (testCase.site) await typeSite(page, testCase.site);
@@ -312,12 +312,13 @@ async function main() {
     check(size <= 1_000_000, `${size} bytes`);
   });
 
-  for (const testCase of CASES) await screenTest(testCase);
+  for (const testCase of GOLDEN.cases) await screenTest(testCase);
 
+  // The saved -3 is no longer the browser's -5.5: the title screen names both and offers -5.5.
   await test('a reload keeps a changed UT offset', async () => {
     const folder = nativeFolder();
     nativeScreen(folder, String.raw`-3\r`);
-    const native = nativeScreen(folder, '');
+    const native = nativeScreen(folder, '', null, ['--computer-offset', '-5.5']);
     const page = await openPage();
     try {
       await typeScript(page, String.raw`-3\r`);
@@ -468,6 +469,57 @@ async function main() {
       await page.context().close();
     }
   });
+
+  await test('a track left as shipped follows the shipped one; an edited one is kept', async () => {
+    const shipped = readFileSync(join(repo, 'data/tracks.csv'), 'utf8');
+    const older = 'feature,date,longitude_deg,source\nGRS,2025-01-01,60,JUPOS\n';
+    const edited = older + 'GRS,2026-02-01,68,observed\n';
+    const page = await openPage();
+    try {
+      // Puts the user's copy and the folder's record in place, then starts the page again.
+      const restartWith = async (tracks, record) => {
+        await page.evaluate(([tracks, record]) => new Promise((done, fail) => {
+          FS.writeFile('/velorin/tracks.csv', tracks);
+          FS.writeFile('/velorin/.velorin-shipped', record);
+          FS.syncfs(false, (error) => (error ? fail(error) : done()));
+        }), [tracks, record]);
+        await page.reload();
+        await waitUntilIdle(page);
+      };
+      const userTracks = () =>
+        page.evaluate(() => new TextDecoder().decode(FS.readFile('/velorin/tracks.csv')));
+      const status = () => page.textContent('#status');
+
+      await restartWith(older, `tracks.csv ${fnv1a(older)}\n`);
+      check(await userTracks() === shipped, 'a copy left as shipped is not replaced');
+      check((await status()).includes('tracks.csv is now the newly shipped one'), await status());
+
+      await restartWith(edited, `tracks.csv ${fnv1a(older)}\n`);
+      check(await userTracks() === edited, 'the edited copy is replaced');
+      check((await status()).includes('A new tracks.csv is shipped; yours has edits of its own'),
+        await status());
+      const download = page.waitForEvent('download');
+      await page.click('#status button');
+      const saved = readFileSync(await (await download).path(), 'utf8');
+      check(saved === shipped, 'the download is not the shipped track');
+
+      await page.reload();
+      await waitUntilIdle(page);
+      check(!(await status()).includes('A new tracks.csv'), `said again: ${await status()}`);
+      check(await userTracks() === edited, 'the edited copy is replaced at the next start');
+    } finally {
+      await page.context().close();
+    }
+  });
+}
+
+// The hash the folder's record (.velorin-shipped) keeps: 64-bit FNV-1a, 16 hex digits.
+function fnv1a(text) {
+  let hash = 0xcbf29ce484222325n;
+  for (const byte of Buffer.from(text)) {
+    hash = ((hash ^ BigInt(byte)) * 0x100000001b3n) & 0xffffffffffffffffn;
+  }
+  return hash.toString(16).padStart(16, '0');
 }
 
 try {

@@ -1,0 +1,69 @@
+#include "cli/ListOptions.h"
+
+#include <cmath>
+
+#include "text/NumberFormat.h"
+#include "text/Words.h"
+#include "time/Instant.h"
+#include "time/TimeText.h"
+#include "time/TimeZone.h"
+
+namespace velorin {
+
+namespace {
+
+constexpr double kSecondsPerDay = 86400;
+
+}  // namespace
+
+double readFromOption(std::string_view text, double now_s) {
+    const std::string shape = "--from " + quotedWord(text);
+    const TimeTextParse from = parseTimeText(text);
+    if (from.shapeIsWrong) throw UsageError(shape + ": expected " + kTimeForms);
+    if (!from.time) {
+        throw UsageError(shape + ": there is no such date and time (" + from.whyNot + ")");
+    }
+    const double from_s = instantOf(*from.time, now_s);
+    if (!(from_s >= static_cast<double>(daysFromCivil(kListFirstYear, 1, 1)) * kSecondsPerDay)) {
+        throw UsageError(shape + ": the list covers the years " + std::to_string(kListFirstYear) +
+                         " to " + std::to_string(kListEndYear - 1));
+    }
+    return from_s;
+}
+
+int readDaysOption(std::string_view text) {
+    const std::optional<double> value = parseNumber(text);
+    if (!value || *value != std::floor(*value) || *value < 1 || *value > kListMostDays) {
+        throw UsageError("--days " + quotedWord(text) + ": expected a whole number of days, 1 to " +
+                         std::to_string(kListMostDays));
+    }
+    return static_cast<int>(*value);
+}
+
+double readAltitudeOption(std::string_view option, std::string_view text) {
+    const std::optional<double> value = parseNumber(text);
+    if (!value || *value < -90 || *value > 90) {
+        throw UsageError(std::string(option) + " " + quotedWord(text) +
+                         ": expected an altitude in degrees, -90 to 90");
+    }
+    return *value;
+}
+
+std::string readZoneOption(std::string_view text) {
+    if (!isTimeZoneName(text)) {
+        throw UsageError("--tz " + quotedWord(text) +
+                         ": no such time zone; give one of the time zone database as "
+                         "AREA/CITY, such as Europe/Berlin");
+    }
+    return std::string(text);
+}
+
+std::optional<UsageError> unusableTzRefusal() {
+    const std::optional<std::string> tz = unusableTzVariable();
+    if (!tz) return std::nullopt;
+    return UsageError("TZ=" + quotedWord(*tz) +
+                      " names no time zone, and local times would be UT: set TZ to one, or give "
+                      "--tz AREA/CITY");
+}
+
+}  // namespace velorin

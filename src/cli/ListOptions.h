@@ -1,0 +1,34 @@
+#pragma once
+// The option values the lists of transits, moons and the night read alike: a start time, a
+// number of days, an altitude limit and a time zone. Each throws UsageError with the option and
+// its value in the message.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "text/UsageError.h"
+
+namespace velorin {
+
+inline constexpr int kListFirstYear = 1000;
+inline constexpr int kListEndYear = 3000;  // a list ends before 3000-01-01
+inline constexpr int kListMostDays = 3660;
+
+// --from TIME (time/TimeText.h; UT unless it names a zone): UTC POSIX seconds.
+double readFromOption(std::string_view text, double now_s);
+
+// --days N: a whole number of days, 1 to kListMostDays.
+int readDaysOption(std::string_view text);
+
+// --min-altitude, --max-sun-altitude: degrees, -90 to 90.
+double readAltitudeOption(std::string_view option, std::string_view text);
+
+// --tz AREA/CITY: a zone of the time zone database.
+std::string readZoneOption(std::string_view text);
+
+// Why local times cannot be given without --tz: TZ names no zone (the C library would take it
+// as UT without a word); nothing when they can.
+std::optional<UsageError> unusableTzRefusal();
+
+}  // namespace velorin
