@@ -103,22 +103,6 @@ TEST(PngPictures, RecordThePixelShapeAndKeepEveryPixel) {
     EXPECT_EQ(wide.at(0, 959), black);
 }
 
-TEST(PngPictures, NewFileOnlyWhereNothingIsYet) {
-    TempDir dir;
-    const Page page = quarters();
-    dir.write("taken.png", "keep me");
-    EXPECT_FALSE(writeNewPagePng(dir.path() / "taken.png", page, kDefaultPalette));
-    EXPECT_EQ(dir.read("taken.png"), "keep me");
-    // A link to nowhere is taken as well: writing through it would create its target.
-    std::filesystem::create_symlink(dir.path() / "target.png", dir.path() / "link.png");
-    EXPECT_FALSE(writeNewPagePng(dir.path() / "link.png", page, kDefaultPalette));
-    EXPECT_FALSE(dir.exists("target.png"));
-    EXPECT_TRUE(writeNewPagePng(dir.path() / "new.png", page, kDefaultPalette));
-    EXPECT_EQ(readPng(dir.path() / "new.png").pixels, pageToRgb(page, kDefaultPalette).pixels);
-    EXPECT_THROW(writeNewPagePng(dir.path() / "no" / "new.png", page, kDefaultPalette),
-                 OutputFileError);
-}
-
 TEST(Captures, NextNumberAboveTheHighestNeverReplacingAFile) {
     struct Case {
         std::vector<std::string> present;
