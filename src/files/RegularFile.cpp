@@ -50,6 +50,23 @@ std::filesystem::path folderOf(const std::filesystem::path& file) {
     return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
+// Renames `from` to `to` only if nothing has that name; with a hard link where the system has no
+// such rename.
+FileFault renameAsNew(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return {};
+    }
+    if (errno == EEXIST) return {FileFault::Kind::Exists};
+    if (errno != EINVAL && errno != ENOSYS) return systemFault(errno);
+#endif
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        return errno == EEXIST ? FileFault{FileFault::Kind::Exists} : systemFault(errno);
+    }
+    ::unlink(from.c_str());
+    return {};
+}
+
 std::string procPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 class Descriptor {
@@ -327,15 +344,9 @@ FileFault PendingFile::commitAsNew(std::string_view name) {
     FileFault fault;
     if (unnamed_) {
         fault = linkAs(file);
-    } else if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, file.c_str(),
-                           RENAME_NOREPLACE) == 0) {
-        temporary_.clear();
-    } else if (errno == EEXIST) {
-        fault = {FileFault::Kind::Exists};
-    } else if (errno != EINVAL && errno != ENOSYS) {
-        fault = systemFault(errno);
-    } else if (::link(temporary_.c_str(), file.c_str()) != 0) {
-        fault = errno == EEXIST ? FileFault{FileFault::Kind::Exists} : systemFault(errno);
+    } else {
+        fault = renameAsNew(temporary_, file);
+        if (!fault) temporary_.clear();
     }
     if (fault.kind == FileFault::Kind::Exists) return fault;
     if (::close(std::exchange(fd_, -1)) != 0 && !fault) fault = systemFault(errno);

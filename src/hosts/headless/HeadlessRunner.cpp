@@ -127,7 +127,7 @@ HeadlessResult runHeadless(const HeadlessOptions& options) {
     } catch (const EndOfInput&) {
     } catch (const FatalError& error) {
         result.exitStatus = 1;
-        result.error = error.what();
+        result.error = error.text();
         result.fatal = error;
         showFatalLine(screen, result.error);
     } catch (const OutputFileError& error) {

@@ -24,6 +24,7 @@
 #include "program/Program.h"
 #include "text/FatalError.h"
 #include "text/NumberFormat.h"
+#include "text/TerminalText.h"
 
 // The hours to add to local time now to get UT, and the page's ?clock= text (malloc'd).
 EM_JS(double, velorinUtOffsetMinutes, (), { return new Date().getTimezoneOffset(); });
@@ -124,10 +125,11 @@ int main() {
     } catch (const EndOfInput&) {
     } catch (const FatalError& error) {
         state = "fatal";
-        detail = error.what();
+        detail = error.text();
         showFatalLine(screen, detail);
     }
     host.present(screen.page(screen.shownPage()), screen.palette(), screen.displayMode());
-    velorinReport(state.c_str(), detail.c_str());
+    // Escaped as on a terminal: a NUL of the file would end the text there.
+    velorinReport(state.c_str(), terminalSafe(detail).c_str());
     return state == "fatal" ? 1 : 0;
 }
