@@ -86,6 +86,9 @@ TEST(KeyScript, RefusesMalformedScriptsNamingThePosition) {
         {"a\xff", "position 2"},
         {"\xe2\x82\xac", "position 1"},  // the euro sign has no CP437 code
         {std::string("a\0b", 3), "position 2"},
+        {std::string("x\\\0", 3), "unknown escape \\\\x00 at position 2"},
+        {std::string("x{F\0\x1b}", 6), "{F\\x00\\x1b} at position 2"},  // escaped, not cut
+        {"{" + std::string(100, 'F') + "}", "{FFFFFFFFFFFFFFFFFFFFFFFFFFFFFF...} at position 1"},
     };
     for (const Case& c : cases) {
         try {

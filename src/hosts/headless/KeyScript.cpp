@@ -7,6 +7,7 @@
 #include "ega/Font.h"
 #include "text/CharConv.h"
 #include "text/Cp437.h"
+#include "text/TerminalText.h"
 #include "text/Utf8.h"
 
 namespace velorin {
@@ -33,7 +34,8 @@ constexpr std::uint16_t kShotCode = 0x202;
 constexpr std::uint16_t kTextCode = 0x203;
 
 [[noreturn]] void refuse(const std::string& what, std::size_t index) {
-    throw std::invalid_argument("key script: " + what + " at position " +
+    // Escaped: a NUL of the script would end the message.
+    throw std::invalid_argument("key script: " + terminalSafe(what) + " at position " +
                                 std::to_string(index + 1));
 }
 
@@ -108,7 +110,10 @@ ScriptEvent parseToken(std::string_view body, std::size_t open) {
         event.file = std::string(argument);
         return event;
     }
-    refuse("unknown token {" + std::string(body) + "}", open);
+    // Shown short: a long token would fill the screen.
+    constexpr std::size_t kShownToken = 30;
+    const std::string shown(body.substr(0, kShownToken));
+    refuse("unknown token {" + shown + (body.size() > kShownToken ? "...}" : "}"), open);
 }
 
 }  // namespace
