@@ -142,6 +142,15 @@ TEST(Captures, FolderIsMadeWhenMissingAndItsFaultsReported) {
     EXPECT_EQ(readPng(second).width, 1280);
     dir.write("file", "not a folder");
     EXPECT_THROW(saveCapture(dir.path() / "file", page, kDefaultPalette), OutputFileError);
+    // A captures folder that another user may have linked elsewhere, from a folder such as /tmp.
+    std::filesystem::create_directories(dir.path() / "shared");
+    std::filesystem::permissions(dir.path() / "shared", std::filesystem::perms(01777));
+    std::filesystem::create_directory(dir.path() / "victim");
+    std::filesystem::create_directory_symlink(dir.path() / "victim",
+                                              dir.path() / "shared/captures");
+    EXPECT_THROW(saveCapture(dir.path() / "shared/captures", page, kDefaultPalette),
+                 OutputFileError);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "victim"));
     if (geteuid() != 0) {  // root writes anywhere
         std::filesystem::create_directory(dir.path() / "locked");
         chmod((dir.path() / "locked").c_str(), 0500);

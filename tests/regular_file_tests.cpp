@@ -323,6 +323,7 @@ TEST(SpecialFiles, OutputsThatAreNotRegularFilesOrAreLinksAreRefusedAndKept) {
             EXPECT_NE(result.error.find(target), std::string::npos) << result.error;
         }
         EXPECT_EQ(session.run(std::string("{shot ") + target + "}").exitStatus, 1) << target;
+        EXPECT_EQ(session.run(std::string("{text ") + target + "}").exitStatus, 1) << target;
     }
     EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
     EXPECT_TRUE(fs::is_empty(dir / "folder"));

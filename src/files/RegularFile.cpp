@@ -173,6 +173,18 @@ FileBytes readRegularFile(const std::filesystem::path& path, std::size_t maxByte
     }
 }
 
+bool isOwnLink(const std::filesystem::path& link) {
+    struct stat linkStatus {};
+    struct stat folderStatus {};
+    if (::lstat(link.c_str(), &linkStatus) != 0 || !S_ISLNK(linkStatus.st_mode) ||
+        ::stat(folderOf(link).c_str(), &folderStatus) != 0) {
+        return false;
+    }
+    const bool shared =
+        (folderStatus.st_mode & S_ISVTX) != 0 && (folderStatus.st_mode & S_IWOTH) != 0;
+    return !shared && linkStatus.st_uid == ::geteuid();
+}
+
 // --- PendingFile ---
 
 PendingFile::PendingFile(PendingFile&& other) noexcept { *this = std::move(other); }
@@ -211,12 +223,7 @@ FileFault PendingFile::open(const std::filesystem::path& target, AtLink atLink) 
     for (int hops = 0; exists && S_ISLNK(status.st_mode); ++hops) {
         if (atLink == AtLink::Refuse) return {FileFault::Kind::Link};
         if (hops == kMaxLinkHops) return systemFault(ELOOP);
-        const std::filesystem::path folder = folderOf(destination);
-        struct stat folderStatus {};
-        if (::stat(folder.c_str(), &folderStatus) != 0) return systemFault(errno);
-        const bool shared =
-            (folderStatus.st_mode & S_ISVTX) != 0 && (folderStatus.st_mode & S_IWOTH) != 0;
-        if (shared || status.st_uid != ::geteuid()) return {FileFault::Kind::UnsafeLink};
+        if (!isOwnLink(destination)) return {FileFault::Kind::UnsafeLink};
         std::error_code ec;
         const std::filesystem::path next = std::filesystem::read_symlink(destination, ec);
         if (ec) return systemFault(ec.value());
@@ -255,7 +262,7 @@ FileFault PendingFile::openIn(const std::filesystem::path& folder, std::string_v
     const mode_t mask = ::umask(0);
     ::umask(mask);
     mode_ = 0666 & ~mask;
-#ifdef O_TMPFILE
+#if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
     // Unnamed, linked in at the end through /proc (linkat with AT_EMPTY_PATH needs privileges).
     const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (unnamed >= 0) {

@@ -58,6 +58,10 @@ enum class AtLink {
     Refuse,  // nothing is written: Link
 };
 
+// Whether the symbolic link `link` can only have been made by this user: it is ours, and it is
+// not in a sticky world-writable folder (as /tmp), where anyone may add names.
+bool isOwnLink(const std::filesystem::path& link);
+
 // A file being written, which replaces its target (or takes a new name) only when it is
 // committed; until then the target stays as it was. Destroyed uncommitted, it leaves nothing.
 class PendingFile {

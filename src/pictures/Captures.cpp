@@ -41,6 +41,9 @@ std::string captureName(long long number) {
 std::filesystem::path saveCapture(const std::filesystem::path& folder, const Page& page,
                                   const Palette& palette, PictureShape shape) {
     std::error_code error;
+    // The folder is written into through a link only when nobody else can have put it there.
+    if (std::filesystem::is_symlink(folder, error) && !isOwnLink(folder))
+        throw outputFileError(folder, {FileFault::Kind::UnsafeLink});
     std::filesystem::create_directories(folder, error);
     if (error) throw OutputFileError(folder.string() + ": " + error.message());
     long long highest = 0;

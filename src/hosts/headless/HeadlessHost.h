@@ -29,8 +29,8 @@ class HeadlessHost : public Host {
 public:
     // `clock`: the local time that stands still; nothing: the real local time. Relative file
     // names of {shot} and {text} are taken inside `directory`; `shotShape` is the {shot}'s.
-    HeadlessHost(KeyScript script, std::optional<LocalTime> clock,
-                 std::filesystem::path directory, PictureShape shotShape = PictureShape::Pixels);
+    HeadlessHost(KeyScript script, std::optional<LocalTime> clock, std::filesystem::path directory,
+                 PictureShape shotShape = PictureShape::Pixels);
 
     void present(const Page& page, const Palette& palette, DisplayMode mode) override;
     // Plays the next event; throws EndOfInput when there is none left. A {shot} or {text} that
@@ -46,7 +46,7 @@ public:
 private:
     KeyScript script_;
     KeyScript::Cursor next_;
-    long long idleLeft_ = 0;        // polls still to find no key for the current {idle}
+    long long idleLeft_ = 0;  // polls still to find no key for the current {idle}
     std::optional<LocalTime> fixedClock_;
     double waited_s_ = 0;  // the sum of the {wait}s so far
     std::filesystem::path directory_;

@@ -163,10 +163,9 @@ std::vector<ScriptEvent> KeyScript::fileEvents() const {
 }
 
 std::size_t KeyScript::memoryBytes() const {
-    std::size_t bytes = codes_.capacity() * sizeof(std::uint16_t) +
-                        idlePolls_.capacity() * sizeof(long long) +
-                        waits_s_.capacity() * sizeof(double) +
-                        fileEnds_.capacity() * sizeof(std::uint32_t);
+    std::size_t bytes =
+        codes_.capacity() * sizeof(std::uint16_t) + idlePolls_.capacity() * sizeof(long long) +
+        waits_s_.capacity() * sizeof(double) + fileEnds_.capacity() * sizeof(std::uint32_t);
     return bytes + (fileNames_.capacity() > std::string().capacity() ? fileNames_.capacity() : 0);
 }
 
