@@ -14,6 +14,7 @@
 #include <string>
 
 #include "files/RegularFile.h"
+#include "support/ReadPng.h"
 #include "support/Session.h"
 #include "text/FatalError.h"
 
@@ -329,6 +330,42 @@ TEST(SpecialFiles, OutputsThatAreNotRegularFilesOrAreLinksAreRefusedAndKept) {
     EXPECT_TRUE(fs::is_empty(dir / "folder"));
     EXPECT_TRUE(fs::is_character_file(dir / "device"));
     EXPECT_EQ(session.dir().read("notes.txt"), "my notes");
+}
+
+// The program itself killed at moments spread over a run that writes pictures and text dumps:
+// each leaves the outputs whole, and what is beside them goes at the next run of the same outputs.
+TEST(KilledRuns, LeaveNoPartOfAnOutputAndNothingALaterRunKeeps) {
+    test::Session session;
+    const fs::path dir = session.dir().path();
+    std::string script = "\\r";
+    for (int i = 0; i < 60; ++i) script += "{shot a.png}{text a.txt}";
+    session.dir().write("keys.txt", script);
+    auto start = [&] {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::chdir(dir.c_str()) != 0) ::_exit(126);
+            ::freopen("/dev/null", "w", stdout);
+            ::freopen("/dev/null", "w", stderr);
+            ::execl(VELORIN_BINARY, "velorin", "--headless", "--keys-file", "keys.txt", "--clock",
+                    "1994-07-16 20:00:00", "--screenshot", "a.png", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        return child;
+    };
+    for (int round = 0; round < 12; ++round) {
+        const pid_t child = start();
+        ::usleep(static_cast<useconds_t>(5000 + round * 37000 % 400000));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        if (fs::exists(dir / "a.png")) {
+            EXPECT_EQ(readPng(dir / "a.png").width, 640) << "round " << round;
+        }
+    }
+    int status = 0;
+    ::waitpid(start(), &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(entries(session.dir()), (std::vector<std::string>{"VELORIN5.DAT", "a.png", "a.txt",
+                                                                "keys.txt", "velorin5.cfg"}));
 }
 
 TEST(SettingsRewrite, KeepsTheModeAndRemovesWhatAKilledRewriteLeft) {
