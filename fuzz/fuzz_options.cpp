@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (status == 2) {
         VELORIN_FUZZ_CHECK(captured.err.str().starts_with("velorin cm: "));
         VELORIN_FUZZ_CHECK(lineCount(captured.err.str()) == 1);
-    } else {
+    } else if (!captured.out.str().starts_with("Usage: velorin cm")) {  // --help
         VELORIN_FUZZ_CHECK(lineCount(captured.out.str()) == 3);
     }
     return 0;
