@@ -195,6 +195,19 @@ TEST(FatalReport, FileBytesReachTheTerminalEscaped) {
     EXPECT_NE(session.result().textDump.find("Keine gültige Zahl"), std::string::npos);
 }
 
+TEST(FatalReport, ANulByteDoesNotEndTheLine) {
+    using namespace std::string_literals;
+    test::Session session(test::kZeroOffsetSettings,
+                          header() + "1,F\r\nGRS,-22,4\0O,48,x\r\nI\r\n0,I\r\n"s);
+    const HeadlessResult& result = session.run("5\r");
+    ASSERT_TRUE(result.fatal);
+    EXPECT_EQ(result.error,
+              "Keine gültige Zahl: VELORIN5.DAT, Zeile 13 (Merkmal 1, Länge: \"4\0O\")"s);
+    const std::string lines = fatalStandardError(*result.fatal, {});
+    EXPECT_EQ(lines.substr(0, lines.find('\n')),
+              "Keine gültige Zahl: VELORIN5.DAT, Zeile 13 (Merkmal 1, Länge: \"4\\x00O\")");
+}
+
 TEST(FatalReport, ErrorsWithoutAFileOrAnEnglishAccount) {
     const FatalContext context{"/home/ann/velorin", "", ""};
     EXPECT_EQ(fatalReport(FatalError(fatal::kIllegalFunctionCall), context),

@@ -59,7 +59,7 @@ TEST(KeyScript, ParsesEveryEscapeAndToken) {
         {"\xc2\xb0\xc3\xa4", {key("\xf8"), key("\x84")}},  // degree sign 248, a-umlaut 132
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(parseKeyScript(c.script), c.events) << "script: " << c.script;
+        EXPECT_EQ(parseKeyScript(c.script).events(), c.events) << "script: " << c.script;
     }
 }
 
@@ -89,6 +89,9 @@ TEST(KeyScript, RefusesMalformedScriptsNamingThePosition) {
         {"a\xff", "position 2"},
         {"\xe2\x82\xac", "position 1"},  // the euro sign has no CP437 code
         {std::string("a\0b", 3), "position 2"},
+        {std::string("x\\\0", 3), "unknown escape \\\\x00 at position 2"},
+        {std::string("x{F\0\x1b}", 6), "{F\\x00\\x1b} at position 2"},  // escaped, not cut
+        {"{" + std::string(100, 'F') + "}", "{FFFFFFFFFFFFFFFFFFFFFFFFFFFFFF...} at position 1"},
     };
     for (const Case& c : cases) {
         try {
@@ -99,6 +102,21 @@ TEST(KeyScript, RefusesMalformedScriptsNamingThePosition) {
                 << c.script << " -> " << error.what();
         }
     }
+}
+
+TEST(KeyScript, HoldsALongScriptInAFewTimesItsBytes) {
+    // A keys file may be 16 MiB: its events must take no more room than a few times its bytes.
+    const std::string keys(1 << 20, 'a');
+    std::string mixed;
+    while (mixed.size() < (1 << 20)) mixed += "\\rM{F1}\xc3\xa4{idle 2}{wait 1}{shot a}{text b}";
+    for (const std::string& script : {keys, mixed}) {
+        EXPECT_LE(parseKeyScript(script).memoryBytes(), 4 * script.size());
+    }
+    EXPECT_LE(parseKeyScript(keys).memoryBytes(), 2 * keys.size() + 64);
+    const std::vector<ScriptEvent> events = parseKeyScript(mixed).events();
+    EXPECT_EQ(std::vector<ScriptEvent>(events.begin(), events.begin() + 9),
+              (std::vector<ScriptEvent>{key("\r"), key("M"), scan(59), key("\x84"), idle(2),
+                                        wait(1), shot("a"), text("b"), key("\r")}));
 }
 
 TEST(HeadlessHost, PlaysOneEventPerPollThenEndsInput) {
@@ -158,7 +176,7 @@ TEST(HeadlessHost, WaitMovesTheFixedClockWithCarries) {
         {{1994, 7, 16, 20, 0, 0.0}, "{wait 31536000}", {1995, 7, 16, 20, 0, 0.0}},
     };
     for (const Case& c : cases) {
-        const std::vector<ScriptEvent> script = parseKeyScript(c.waits);
+        const KeyScript script = parseKeyScript(c.waits);
         HeadlessHost host(script, c.start, ".");
         for (std::size_t i = 0; i < script.size(); ++i) EXPECT_EQ(host.pollKey(), "");
         const LocalTime t = host.readClock();
@@ -345,6 +363,8 @@ TEST(HeadlessRun, OutputNamingAnInputFileIsRefusedBeforeAnythingRuns) {
     fs::create_hard_link(dir / "VELORIN5.DAT", dir / "data-link");
     fs::create_symlink("velorin5.cfg", dir / "settings-link");
     fs::create_symlink("velorin5.cfg", dir / "settings.gif");
+    fs::create_symlink("tracks.csv", dir / "rec.gif");  // tracks.csv is missing
+    fs::create_symlink("rec.gif", dir / "rec2.gif");
     fs::create_directory(dir / "sub");
     const std::string refused[] = {
         "VELORIN5.DAT",
@@ -354,6 +374,8 @@ TEST(HeadlessRun, OutputNamingAnInputFileIsRefusedBeforeAnythingRuns) {
         "data-link",
         "settings-link",
         (dir / "velorin5.cfg").string(),
+        "rec.gif",
+        "rec2.gif",
     };
     for (const std::string& name : refused) {
         HeadlessOptions screenshot = f.session.options("");

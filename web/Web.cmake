@@ -107,8 +107,8 @@ target_link_options(velorin_web PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
   -lidbfs.js
-  "SHELL:-sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency]"
-  "SHELL:-sEXPORTED_FUNCTIONS=[_main,_malloc,_free,_velorinCp437]"
+  "SHELL:-sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency,UTF8ToString]"
+  "SHELL:-sEXPORTED_FUNCTIONS=[_main,_malloc,_free,_velorinCp437,_velorinCheckFile]"
   ${embedded})
 set_property(TARGET velorin_web APPEND PROPERTY LINK_DEPENDS
   ${VELORIN_SHIPPED})

@@ -245,9 +245,35 @@ fileInput.addEventListener('change', async () => {
   }
   const bytes = new Uint8Array(await file.arrayBuffer());
   const name = loadingName;
+  const problem = loadedFileProblem(name, bytes);
+  if (problem) {
+    say(file.name + ' is not loaded, the ' + name + ' in use stays: ' + problem);
+    return;
+  }
   say('Loading ' + file.name + ' as ' + name + '…');
   await restartWith(() => FS.writeFile(WORK + '/' + name, bytes));
 });
+
+// What the program would stop with on `bytes` as the file `name` (its error line), or '' when it
+// takes them. The file is tried in a folder of its own, so the one in use stays until then.
+function loadedFileProblem(name, bytes) {
+  const folder = '/check';
+  const changed = velorinHost.filesChanged;
+  try {
+    if (!FS.analyzePath(folder).exists) FS.mkdir(folder);
+    FS.writeFile(folder + '/' + name, bytes);
+    return Module.UTF8ToString(Module._velorinCheckFile(name === 'tracks.csv' ? 1 : 0));
+  } catch (error) {
+    return '';  // a program that cannot try it finds out when it starts with it
+  } finally {
+    try {
+      FS.unlink(folder + '/' + name);
+    } catch (error) {
+      // nothing was written
+    }
+    velorinHost.filesChanged = changed;  // nothing of the program's own files changed
+  }
+}
 
 document.querySelectorAll('[data-download]').forEach((button) => {
   button.addEventListener('click', () => {

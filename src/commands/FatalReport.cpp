@@ -150,7 +150,7 @@ std::string fatalExplanation(const FatalError& error, const FatalContext& contex
 
 std::string fatalStandardError(const FatalError& error, const FatalContext& context) {
     const bool englishOnly = error.file().empty() && !error.happened().empty();
-    return (englishOnly ? "" : terminalSafe(error.what()) + "\n") + fatalReport(error, context) +
+    return (englishOnly ? "" : terminalSafe(error.text()) + "\n") + fatalReport(error, context) +
            "\n";
 }
 

@@ -14,6 +14,7 @@ namespace velorin {
 namespace {
 
 constexpr std::size_t kMaxQuotedItem = 40;
+constexpr int kMaxLinkHops = 40;  // as the kernel follows them
 
 }  // namespace
 
@@ -71,12 +72,24 @@ bool isInputFile(const std::filesystem::path& directory, const std::filesystem::
         return std::any_of(std::begin(kInputFiles), std::end(kInputFiles),
                            [&](const char* input) { return equalIgnoringAsciiCase(name, input); });
     };
-    const std::filesystem::path path = file.is_absolute() ? file : directory / file;
-    std::filesystem::path folder = path.parent_path();
-    if (folder.empty()) folder = ".";
+    std::filesystem::path path = file.is_absolute() ? file : directory / file;
     std::error_code ec;
-    if (isInputName(path.filename().string()) && std::filesystem::equivalent(folder, directory, ec))
-        return true;
+    // The name itself and, for a link, every name on its way: a link to an input that is
+    // missing now would create it.
+    for (int hops = 0; hops <= kMaxLinkHops; ++hops) {
+        std::filesystem::path folder = path.parent_path();
+        if (folder.empty()) folder = ".";
+        std::error_code sameError;
+        if (isInputName(path.filename().string()) &&
+            std::filesystem::equivalent(folder, directory, sameError)) {
+            return true;
+        }
+        if (!std::filesystem::is_symlink(path, ec)) break;
+        const std::filesystem::path next = std::filesystem::read_symlink(path, ec);
+        if (ec) break;
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    path = file.is_absolute() ? file : directory / file;
     for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end;
          it.increment(ec)) {
         std::error_code sameError;

@@ -40,7 +40,8 @@ std::vector<std::string> inputFileSpellings(const std::filesystem::path& directo
 std::string findInputFile(const std::filesystem::path& directory, std::string_view name);
 
 // Whether `file` names one of kInputFiles in `directory`: the same file (also through another
-// link), or, ignoring ASCII case, the same name in the same folder.
+// link), or, ignoring ASCII case, the same name in the same folder, also as what a link at
+// `file` points to (when that file does not exist).
 bool isInputFile(const std::filesystem::path& directory, const std::filesystem::path& file);
 
 // An item's text as fatal messages show it: in double quotes, long ones shortened.

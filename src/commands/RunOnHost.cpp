@@ -32,11 +32,11 @@ RunOutcome runOnHost(Host& host, const RunOptions& options) {
         runProgram(program);
     } catch (const EndOfInput&) {
     } catch (const FatalError& error) {
-        failed(error.what());
+        failed(error.text());
         outcome.fatal = error;
         const FatalContext context = fatalContextFromEnvironment(options.directory);
         if (options.report) *options.report << fatalStandardError(error, context);
-        showFatalLine(screen, error.what());
+        showFatalLine(screen, error.text());
         if (options.explainFatalAndWait) {
             showFatalExplanation(screen, fatalExplanation(error, context));
             try {

@@ -40,6 +40,9 @@ FeatureTracks loadTracksFile(const std::filesystem::path& directory) {
         case FileFault::Kind::TooLarge:
             throw TrackFileError(name + ": the file is larger than 4 MiB");
         case FileFault::Kind::Missing:
+        case FileFault::Kind::Link:        // only for writing
+        case FileFault::Kind::UnsafeLink:  // only for writing
+        case FileFault::Kind::Exists:      // only for writing
         case FileFault::Kind::System:
             throw TrackFileError(name + ": cannot be read (" + describe(file.fault) + ")");
     }

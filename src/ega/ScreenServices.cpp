@@ -366,6 +366,9 @@ void ScreenServices::openForReading(std::string_view name, LineEnds lineEnds) {
             throw FatalError(fatal::kFileNotFound, fileName_)
                 .explained("only a folder of that name", "rename or remove that folder");
         case FileFault::Kind::NotRegular:
+        case FileFault::Kind::Link:        // only for writing
+        case FileFault::Kind::UnsafeLink:  // only for writing
+        case FileFault::Kind::Exists:      // only for writing
             throw FatalError(fatal::kDeviceIoError, fileName_, 0, kNotARegularFile)
                 .explained(
                     "it is no regular file but a FIFO, a device or a socket, which the "
@@ -409,6 +412,11 @@ void ScreenServices::close() {
         throw FatalError(message, fileName_, 0, std::strerror(fault.error))
             .explained(std::string("it cannot be written: ") + std::strerror(fault.error),
                        todo + "; the old file is kept as it was");
+    }
+    if (fault.kind == FileFault::Kind::UnsafeLink) {
+        throw FatalError(fatal::kDeviceIoError, fileName_, 0, kNotARegularFile)
+            .explained("it is " + describe(fault),
+                       "put the file itself there; the old file is kept as it was");
     }
     if (fault) throw FatalError(fatal::kDeviceIoError, fileName_, 0, kNotARegularFile);
 }

@@ -1,12 +1,8 @@
 #include "pictures/PngWriter.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <csetjmp>
-#include <cstring>
 #include <string>
 
 #include "pictures/SharpScale.h"
@@ -126,26 +122,9 @@ void writePagePng(const std::filesystem::path& file, const Page& page, const Pal
     writeOutputFile(file, encodePng(file, page, palette, shape));
 }
 
-bool writeNewPagePng(const std::filesystem::path& file, const Page& page, const Palette& palette,
-                     PictureShape shape) {
-    const std::string bytes = encodePng(file, page, palette, shape);
-    const std::string name = file.string();
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) return false;
-    if (fd < 0) throw OutputFileError(name + ": " + std::strerror(errno));
-    std::string_view rest = bytes;
-    int error = 0;
-    while (error == 0 && !rest.empty()) {
-        const ssize_t n = ::write(fd, rest.data(), rest.size());
-        if (n < 0 && errno != EINTR) error = errno;
-        if (n > 0) rest.remove_prefix(static_cast<std::size_t>(n));
-    }
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error != 0) {
-        ::unlink(name.c_str());  // the file this call created, never an older one
-        throw OutputFileError(name + ": " + std::strerror(error));
-    }
-    return true;
+std::string pagePng(const std::filesystem::path& file, const Page& page, const Palette& palette,
+                    PictureShape shape) {
+    return encodePng(file, page, palette, shape);
 }
 
 }  // namespace velorin

@@ -5,6 +5,7 @@
 // that honours it shows 640 x 350 at 4:3 as the monitor did. A reader gives tests the pixels back.
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "ega/Page.h"
@@ -37,10 +38,8 @@ RgbImage pageToRgb4x3(const Page& page, const Palette& palette);
 void writePagePng(const std::filesystem::path& file, const Page& page, const Palette& palette,
                   PictureShape shape = PictureShape::Pixels);
 
-// Like writePagePng, but only as a new file: returns false, having written nothing, when `file`
-// exists already (even as a dangling link). A file it created and could not finish is removed.
-bool writeNewPagePng(const std::filesystem::path& file, const Page& page, const Palette& palette,
-                     PictureShape shape = PictureShape::Pixels);
-
+// The bytes of the PNG file writePagePng writes; throws OutputFileError naming `file`.
+std::string pagePng(const std::filesystem::path& file, const Page& page, const Palette& palette,
+                    PictureShape shape = PictureShape::Pixels);
 
 }  // namespace velorin

@@ -19,6 +19,7 @@ std::string composeLine(const std::string& message, const std::string& file, int
 
 FatalError::FatalError(std::string message, std::string file, int line, std::string detail)
     : std::runtime_error(composeLine(message, file, line, detail)),
+      text_(composeLine(message, file, line, detail)),
       message_(std::move(message)),
       file_(std::move(file)),
       line_(line),

@@ -21,6 +21,8 @@ public:
     // about it; either may be empty, leaving the report's general text for the message.
     FatalError explained(std::string happened, std::string todo = {}) &&;
 
+    // The whole line, which what() ends at a NUL byte of a quoted item.
+    const std::string& text() const { return text_; }
     const std::string& message() const { return message_; }
     const std::string& file() const { return file_; }
     int line() const { return line_; }
@@ -29,6 +31,7 @@ public:
     const std::string& todo() const { return todo_; }
 
 private:
+    std::string text_;
     std::string message_;
     std::string file_;
     int line_ = 0;

@@ -2,8 +2,9 @@
 // native program: for each case of the golden screens (tests/golden/cases.tsv), the canvas after
 // its key script must equal, byte for byte, the committed picture that the native tests compare
 // the headless program with (tests/golden/NAME.png). Then a reload that keeps a changed UT
-// offset, the animation's frame rate, a broken data file and the way back, a track kept current
-// or kept as edited, and the load time, size and idle cost, which it reports.
+// offset, the animation's frame rate, a broken file that is not loaded, a broken data file and
+// the way back, the server's refusal of a malformed address, a track kept current or kept as
+// edited, and the load time, size and idle cost, which it reports.
 //   node web/tests/browser-tests.mjs --native build/check/velorin --site build/web/site
 //     [--out FOLDER] [--only NAME]
 // Ends with "N passed, N failed"; exit status 1 when any failed.
@@ -434,25 +435,64 @@ async function main() {
     }
   });
 
-  await test('a broken data file shows its error and the way back', async () => {
-    const broken = 'Only one line\r\n';
-    const native = nativeScreen(nativeFolder({ 'VELORIN5.DAT': broken }), String.raw`\r`);
-    const title = nativeScreen(nativeFolder(), '');
+  // The data file's longitude of the Great Red Spot with a NUL in it: the error line quotes it.
+  const shippedData = readFileSync(join(repo, 'data/VELORIN5.DAT'), 'latin1');
+  const brokenData = Buffer.from(shippedData.replace('GRS,-22,40,', 'GRS,-22,4\0O,'), 'latin1');
+  const ownData = Buffer.from(shippedData.replace('GRS,-22,40,', 'GRS,-22,200,'), 'latin1');
+  check(!brokenData.equals(ownData) && ownData.toString('latin1') !== shippedData, 'no GRS line');
+
+  async function loadFile(page, name, buffer) {
+    const chooser = page.waitForEvent('filechooser');
+    await page.click(`[data-load="${name}"]`);
+    await (await chooser).setFiles({ name: 'mine.dat', mimeType: 'text/plain', buffer });
+  }
+
+  await test('a broken file is not loaded: the one in use stays, and the whole error is shown', async () => {
+    const own = nativeScreen(nativeFolder({ 'VELORIN5.DAT': ownData }), String.raw`\r`);
+    const broken = nativeScreen(nativeFolder({ 'VELORIN5.DAT': brokenData }), String.raw`\r`);
     const page = await openPage();
     try {
       await page.click('#files-button');
       await page.screenshot({ path: join(options.out, 'page-files.png') });
-      const chooser = page.waitForEvent('filechooser');
-      await page.click('[data-load="VELORIN5.DAT"]');
-      await (await chooser).setFiles({ name: 'mine.dat', mimeType: 'text/plain', buffer: Buffer.from(broken) });
+      await loadFile(page, 'VELORIN5.DAT', ownData);
       await page.waitForEvent('load');
+      await waitUntilIdle(page);
+      await page.click('#files-button');
+      await loadFile(page, 'VELORIN5.DAT', brokenData);
+      await page.waitForFunction(() => document.getElementById('status').textContent.includes('not loaded'));
+      const status = await page.textContent('#status');
+      const line = broken.error.split('\n')[0];
+      check(line.endsWith('"4\\x00O")') && status.endsWith(line), `page says "${status}", native "${line}"`);
+      await page.reload();
+      await waitUntilIdle(page);
+      await typeScript(page, String.raw`\r`);
+      check(!(await page.isVisible('#fatal')), 'stopped on the broken file');
+      const differs = difference('own data file kept', await canvasScreen(page), own);
+      check(!differs, differs);
+    } finally {
+      await page.context().close();
+    }
+  });
+
+  await test('a broken data file in use shows its whole error and the way back', async () => {
+    const native = nativeScreen(nativeFolder({ 'VELORIN5.DAT': brokenData }), String.raw`\r`);
+    const title = nativeScreen(nativeFolder(), '');
+    const page = await openPage();
+    try {
+      // A file that became unusable in the browser's store (loading refuses a broken one).
+      await page.evaluate(async (bytes) => {
+        FS.writeFile('/velorin/VELORIN5.DAT', new Uint8Array(bytes));
+        await saveFiles();
+      }, [...brokenData]);
+      await page.reload();
       await waitUntilIdle(page);
       await typeScript(page, String.raw`\r`);
       const differs = difference('broken data file', await canvasScreen(page), native);
       check(!differs, differs);
       check(await page.isVisible('#fatal'), 'no fatal panel');
       const message = await page.textContent('#fatal-message');
-      check(native.error.includes(message), `page says "${message}", native "${native.error}"`);
+      check(message.endsWith('"4\\x00O")') && native.error.includes(message),
+        `page says "${message}", native "${native.error}"`);
       await page.screenshot({ path: join(options.out, 'page-fatal.png') });
       await page.reload();
       await waitUntilIdle(page);
@@ -509,6 +549,21 @@ async function main() {
       check(await userTracks() === edited, 'the edited copy is replaced at the next start');
     } finally {
       await page.context().close();
+    }
+  });
+
+  await test('the server answers a malformed address with 400 and goes on', async () => {
+    const { get } = await import('node:http');
+    const status = (path) => new Promise((done, fail) => {
+      get({ host: '127.0.0.1', port: server.address().port, path }, (response) => {
+        response.resume();
+        response.on('end', () => done(response.statusCode));
+      }).on('error', fail);
+    });
+    for (const [path, expected] of [['/%', 400], ['/%E0%A4%A', 400], ['/%00', 400],
+      ['/index.html', 200], ['/%2e%2e/%2e%2e/etc/passwd', 404]]) {
+      const got = await status(path);
+      check(got === expected, `${path}: ${got}, expected ${expected}`);
     }
   });
 }

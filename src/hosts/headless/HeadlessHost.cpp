@@ -22,21 +22,15 @@ void writeTextDumpFile(const std::filesystem::path& file, const Page& page) {
     writeOutputFile(file, textDump(page));
 }
 
-HeadlessHost::HeadlessHost(std::vector<ScriptEvent> script, std::optional<LocalTime> clock,
+HeadlessHost::HeadlessHost(KeyScript script, std::optional<LocalTime> clock,
                            std::filesystem::path directory, PictureShape shotShape)
     : script_(std::move(script)),
       fixedClock_(clock),
       directory_(std::move(directory)),
-      shotShape_(shotShape) {
-    for (std::size_t i = 0; i < script_.size(); ++i) {
-        const ScriptEvent::Kind kind = script_[i].kind;
-        if (kind == ScriptEvent::Kind::Shot || kind == ScriptEvent::Kind::Text)
-            picturesUpTo_ = i + 1;
-    }
-}
+      shotShape_(shotShape) {}
 
 void HeadlessHost::present(const Page& page, const Palette& palette, DisplayMode mode) {
-    if (next_ < picturesUpTo_) shown_ = page;
+    if (next_.event < script_.eventsUpToLastFile()) shown_ = page;
     palette_ = palette;
     mode_ = mode;
 }
@@ -47,8 +41,8 @@ std::string HeadlessHost::pollKey() {
             --idleLeft_;
             return "";
         }
-        if (next_ >= script_.size()) throw EndOfInput();
-        const ScriptEvent& event = script_[next_++];
+        if (script_.atEnd(next_)) throw EndOfInput();
+        const ScriptEvent event = script_.next(next_);
         switch (event.kind) {
             case ScriptEvent::Kind::Key:
                 return event.key;

@@ -29,8 +29,8 @@ class HeadlessHost : public Host {
 public:
     // `clock`: the local time that stands still; nothing: the real local time. Relative file
     // names of {shot} and {text} are taken inside `directory`; `shotShape` is the {shot}'s.
-    HeadlessHost(std::vector<ScriptEvent> script, std::optional<LocalTime> clock,
-                 std::filesystem::path directory, PictureShape shotShape = PictureShape::Pixels);
+    HeadlessHost(KeyScript script, std::optional<LocalTime> clock, std::filesystem::path directory,
+                 PictureShape shotShape = PictureShape::Pixels);
 
     void present(const Page& page, const Palette& palette, DisplayMode mode) override;
     // Plays the next event; throws EndOfInput when there is none left. A {shot} or {text} that
@@ -44,10 +44,9 @@ public:
     DisplayMode mode() const { return mode_; }
 
 private:
-    std::vector<ScriptEvent> script_;
-    std::size_t next_ = 0;
-    std::size_t picturesUpTo_ = 0;  // the events before this index hold every {shot} and {text}
-    long long idleLeft_ = 0;        // polls still to find no key for the current {idle}
+    KeyScript script_;
+    KeyScript::Cursor next_;
+    long long idleLeft_ = 0;  // polls still to find no key for the current {idle}
     std::optional<LocalTime> fixedClock_;
     double waited_s_ = 0;  // the sum of the {wait}s so far
     std::filesystem::path directory_;

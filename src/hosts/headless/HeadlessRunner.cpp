@@ -24,11 +24,11 @@ void refuseInputFile(const HeadlessOptions& options, const std::filesystem::path
     }
 }
 
-void checkOutputs(const HeadlessOptions& options, const std::vector<ScriptEvent>& script) {
+void checkOutputs(const HeadlessOptions& options, const KeyScript& script) {
     refuseInputFile(options, options.screenshot, "--screenshot");
     refuseInputFile(options, options.text, "--text");
     refuseInputFile(options, options.record, "--record");
-    for (const ScriptEvent& event : script) {
+    for (const ScriptEvent& event : script.fileEvents()) {
         if (event.kind == ScriptEvent::Kind::Shot) refuseInputFile(options, event.file, "{shot}");
         if (event.kind == ScriptEvent::Kind::Text) refuseInputFile(options, event.file, "{text}");
     }
@@ -41,7 +41,7 @@ void checkHeadlessOptions(const HeadlessOptions& options) {
 }
 
 HeadlessResult runHeadless(const HeadlessOptions& options) {
-    std::vector<ScriptEvent> script = parseKeyScript(options.keys);
+    KeyScript script = parseKeyScript(options.keys);
     checkOutputs(options, script);
     HeadlessHost host(std::move(script), options.clock, options.directory, options.shape);
     std::optional<GifRecorder> recorder;

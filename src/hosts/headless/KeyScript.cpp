@@ -6,6 +6,7 @@
 #include "ega/Font.h"
 #include "text/CharConv.h"
 #include "text/Cp437.h"
+#include "text/TerminalText.h"
 #include "text/UsageError.h"
 #include "text/Utf8.h"
 #include "text/Words.h"
@@ -25,8 +26,17 @@ constexpr NamedKey kNamedKeys[] = {
     {"Right", 77}, {"End", 79}, {"Down", 80}, {"PgDn", 81}, {"Ins", 82}, {"Del", 83},
 };
 
+// The codes of KeyScript: below 0x100 a key's character, below 0x200 a scan code, then the other
+// kinds.
+constexpr std::uint16_t kScanCode = 0x100;
+constexpr std::uint16_t kIdleCode = 0x200;
+constexpr std::uint16_t kWaitCode = 0x201;
+constexpr std::uint16_t kShotCode = 0x202;
+constexpr std::uint16_t kTextCode = 0x203;
+
 [[noreturn]] void refuse(const std::string& what, std::size_t index) {
-    throw UsageError("key script: " + what + " at position " +
+    // Escaped: a NUL of the script would end the message.
+    throw UsageError("key script: " + terminalSafe(what) + " at position " +
                                 std::to_string(index + 1));
 }
 
@@ -95,13 +105,95 @@ ScriptEvent parseToken(std::string_view body, std::size_t open) {
         event.file = std::string(argument);
         return event;
     }
-    refuse("unknown token {" + std::string(body) + "}", open);
+    // Shown short: a long token would fill the screen.
+    constexpr std::size_t kShownToken = 30;
+    const std::string shown(body.substr(0, kShownToken));
+    refuse("unknown token {" + shown + (body.size() > kShownToken ? "...}" : "}"), open);
 }
 
 }  // namespace
 
-std::vector<ScriptEvent> parseKeyScript(std::string_view script) {
-    std::vector<ScriptEvent> events;
+ScriptEvent KeyScript::next(Cursor& cursor) const {
+    const std::uint16_t code = codes_[cursor.event++];
+    ScriptEvent event;
+    if (code < kScanCode) {
+        event.key = std::string(1, static_cast<char>(code));
+    } else if (code < kIdleCode) {
+        event.key = std::string{'\0', static_cast<char>(code - kScanCode)};
+    } else if (code == kIdleCode) {
+        event.kind = ScriptEvent::Kind::Idle;
+        event.polls = idlePolls_[cursor.idle++];
+    } else if (code == kWaitCode) {
+        event.kind = ScriptEvent::Kind::Wait;
+        event.seconds = waits_s_[cursor.wait++];
+    } else {
+        event.kind = code == kShotCode ? ScriptEvent::Kind::Shot : ScriptEvent::Kind::Text;
+        event.file = fileName(cursor.file++);
+    }
+    return event;
+}
+
+std::string KeyScript::fileName(std::size_t index) const {
+    const std::size_t begin = index == 0 ? 0 : fileEnds_[index - 1];
+    return fileNames_.substr(begin, fileEnds_[index] - begin);
+}
+
+std::vector<ScriptEvent> KeyScript::events() const {
+    std::vector<ScriptEvent> all;
+    for (Cursor cursor; !atEnd(cursor);) all.push_back(next(cursor));
+    return all;
+}
+
+std::vector<ScriptEvent> KeyScript::fileEvents() const {
+    std::vector<ScriptEvent> files;
+    std::size_t file = 0;
+    for (const std::uint16_t code : codes_) {
+        if (code != kShotCode && code != kTextCode) continue;
+        ScriptEvent event;
+        event.kind = code == kShotCode ? ScriptEvent::Kind::Shot : ScriptEvent::Kind::Text;
+        event.file = fileName(file++);
+        files.push_back(std::move(event));
+    }
+    return files;
+}
+
+std::size_t KeyScript::memoryBytes() const {
+    std::size_t bytes =
+        codes_.capacity() * sizeof(std::uint16_t) + idlePolls_.capacity() * sizeof(long long) +
+        waits_s_.capacity() * sizeof(double) + fileEnds_.capacity() * sizeof(std::uint32_t);
+    return bytes + (fileNames_.capacity() > std::string().capacity() ? fileNames_.capacity() : 0);
+}
+
+void KeyScript::add(const ScriptEvent& event) {
+    switch (event.kind) {
+        case ScriptEvent::Kind::Key:
+            codes_.push_back(event.key.size() == 2
+                                 ? static_cast<std::uint16_t>(
+                                       kScanCode + static_cast<unsigned char>(event.key[1]))
+                                 : static_cast<unsigned char>(event.key[0]));
+            return;
+        case ScriptEvent::Kind::Idle:
+            codes_.push_back(kIdleCode);
+            idlePolls_.push_back(event.polls);
+            return;
+        case ScriptEvent::Kind::Wait:
+            codes_.push_back(kWaitCode);
+            waits_s_.push_back(event.seconds);
+            return;
+        case ScriptEvent::Kind::Shot:
+        case ScriptEvent::Kind::Text:
+            codes_.push_back(event.kind == ScriptEvent::Kind::Shot ? kShotCode : kTextCode);
+            fileNames_ += event.file;
+            fileEnds_.push_back(static_cast<std::uint32_t>(fileNames_.size()));
+            eventsUpToLastFile_ = codes_.size();
+            return;
+    }
+}
+
+KeyScript parseKeyScript(std::string_view script) {
+    KeyScript events;
+    // No event is shorter than one byte of the script.
+    events.reserve(script.size());
     std::size_t pos = 0;
     while (pos < script.size()) {
         const std::size_t start = pos;
@@ -133,14 +225,14 @@ std::vector<ScriptEvent> parseKeyScript(std::string_view script) {
                 default:
                     refuse(std::string("unknown escape \\") + escaped, start);
             }
-            events.push_back(keyEvent(std::string(1, key)));
+            events.add(keyEvent(std::string(1, key)));
             pos += 2;
             continue;
         }
         if (c == '{') {
             const std::size_t close = script.find('}', pos);
             if (close == std::string_view::npos) refuse("{ without }", start);
-            events.push_back(parseToken(script.substr(pos + 1, close - pos - 1), start));
+            events.add(parseToken(script.substr(pos + 1, close - pos - 1), start));
             pos = close + 1;
             continue;
         }
@@ -154,7 +246,7 @@ std::vector<ScriptEvent> parseKeyScript(std::string_view script) {
             std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(*codepoint));
             refuse(std::string("character ") + name + " has no code page 437 key", start);
         }
-        events.push_back(keyEvent(std::string(1, static_cast<char>(code))));
+        events.add(keyEvent(std::string(1, static_cast<char>(code))));
     }
     return events;
 }

@@ -21,6 +21,7 @@
 #include "commands/RunOnHost.h"
 #include "hosts/web/WebHost.h"
 #include "observing/SiteText.h"
+#include "text/TerminalText.h"
 
 // The hours to add to local time now to get UT, and the page's ?clock= text (malloc'd).
 EM_JS(double, velorinUtOffsetMinutes, (), { return new Date().getTimezoneOffset(); });
@@ -114,6 +115,8 @@ int main() {
     run.computerUtOffsetHours = browserUtOffsetHours();
     const RunOutcome outcome = runOnHost(host, run);
     host.present(outcome.shown, outcome.palette, outcome.mode);
-    velorinReport(outcome.exitStatus == 0 ? "ended" : "fatal", outcome.error.c_str());
+    // Escaped as on a terminal: a NUL of the file would end the text there.
+    velorinReport(outcome.exitStatus == 0 ? "ended" : "fatal",
+                  terminalSafe(outcome.error).c_str());
     return outcome.exitStatus == 0 ? 0 : 1;
 }
