@@ -1,5 +1,6 @@
 // The command-line readers on any words (the input split at NUL bytes): every word through the
-// time grammar, and the words as a `velorin transits` command line in a folder without files.
+// time grammar, and the words as a `velorin transits` and a `velorin tonight` command line in a
+// folder without files, and after `--days 1` (a short list) as a `velorin moons` command line.
 // A time that is read must lie in its fields' ranges and name a finite instant; a refusal must
 // be one line with no byte a terminal acts on, whatever the words hold.
 
@@ -10,9 +11,12 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "cli/MoonsCommand.h"
 #include "cli/Subcommands.h"
+#include "cli/TonightCommand.h"
 #include "time/TimeText.h"
 
 using namespace velorin;
@@ -56,10 +60,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const std::string_view word : words) checkTime(word);
 
-    std::ostringstream out, err;
-    const int status =
-        runTransitsCommand(words, {"/nonexistent/velorin-fuzz", out, err, 1.77e9});
-    if (status == 2 && !isOneSafeLine(err.str())) std::abort();
-    if (status != 1 && status != 2 && status != 0) std::abort();
+    std::vector<std::string_view> moonWords = {"--days", "1"};
+    moonWords.insert(moonWords.end(), words.begin(), words.end());
+    using Command = int (*)(const std::vector<std::string_view>&, const CommandContext&);
+    const std::pair<Command, const std::vector<std::string_view>*> commands[] = {
+        {runTransitsCommand, &words}, {runTonightCommand, &words}, {runMoonsCommand, &moonWords}};
+    for (const auto& [command, args] : commands) {
+        std::ostringstream out, err;
+        const int status = command(*args, {"/nonexistent/velorin-fuzz", out, err, 1.77e9});
+        if (status == 2 && !isOneSafeLine(err.str())) std::abort();
+        if (status != 1 && status != 2 && status != 0) std::abort();
+    }
     return 0;
 }

@@ -31,11 +31,13 @@ bool endsWithCaseless(std::string_view text, std::string_view suffix) {
 
 std::string quotedWord(std::string_view word) {
     constexpr std::size_t kMostShown_bytes = 80;
-    if (word.size() <= kMostShown_bytes) return "'" + terminalSafe(word) + "'";
+    if (word.size() <= kMostShown_bytes) {
+        return std::string(1, '\'').append(terminalSafe(word)).append(1, '\'');
+    }
     std::size_t cut = kMostShown_bytes;
     // Not inside a UTF-8 sequence, which would show as a broken byte.
     while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) --cut;
-    return "'" + terminalSafe(word.substr(0, cut)) + "...'";
+    return std::string(1, '\'').append(terminalSafe(word.substr(0, cut))).append("...'");
 }
 
 }  // namespace velorin

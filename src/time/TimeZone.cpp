@@ -74,7 +74,7 @@ std::optional<std::string> unusableTzVariable() {
 
 LocalZoneScope::LocalZoneScope(std::string_view zoneName) {
     if (const char* old = std::getenv("TZ")) old_ = old;
-    ::setenv("TZ", (":" + std::string(zoneName)).c_str(), 1);
+    ::setenv("TZ", std::string(1, ':').append(zoneName).c_str(), 1);
     ::tzset();
 }
 
