@@ -47,6 +47,11 @@ int runCmCommand(const std::vector<std::string_view>& args) {
         std::cerr << "velorin cm: " << quoted << " does not exist: " << time.whyNot << "\n";
         return 2;
     }
+    if (!withinPreciseSpan(*time.posixSeconds)) {
+        std::cerr << "velorin cm: " << quoted << " lies outside the years " << kPreciseFirstYear
+                  << " to " << kPreciseEndYear - 1 << ", which the ephemeris covers\n";
+        return 2;
+    }
     const CentralMeridians cm = preciseCentralMeridians(*time.posixSeconds);
     std::cout << "System I: " << thousandths(cm.systemI_deg) << "\n"
               << "System II: " << thousandths(cm.systemII_deg) << "\n"

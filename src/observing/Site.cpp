@@ -45,8 +45,9 @@ double altitudeOf(const double toBody[3], const double observer[3], double veloc
 // motion left out (under 0.0001 degree).
 SiteAltitudes siteAltitudes(double utcPosixSeconds, const Site& site) {
     const double dt_s = ttMinusUtc_s(utcPosixSeconds);
-    if (!std::isfinite(dt_s) || !std::isfinite(site.latitude_deg) ||
-        !std::isfinite(site.longitude_deg) || !std::isfinite(site.height_m)) {
+    if (!withinPreciseSpan(utcPosixSeconds) || !std::isfinite(dt_s) ||
+        !std::isfinite(site.latitude_deg) || !std::isfinite(site.longitude_deg) ||
+        !std::isfinite(site.height_m)) {
         return {std::nan(""), std::nan("")};
     }
     const JulianDate ut = julianDateOf(utcPosixSeconds);

@@ -10,7 +10,8 @@ struct Site {
 };
 
 // Altitudes of the centres of Jupiter and the Sun above the site's horizon, topocentric, without
-// refraction, degrees; NaN for an instant or a site that is not finite.
+// refraction, degrees; NaN for a site that is not finite or an instant outside the precise span
+// (time/PreciseMeridian.h).
 struct SiteAltitudes {
     double jupiter_deg = 0;
     double sun_deg = 0;

@@ -2,7 +2,8 @@
 // the top like the help pages: a title, what the list covers, a column header, up to 14 transits,
 // then the pause. More transits go on further pages with the same header. Times are to the
 // minute: UT, and local time as the program knows it (UT minus utOffsetHours); with a site the
-// altitudes of Jupiter and the Sun at the transit follow.
+// altitudes of Jupiter and the Sun at the transit follow. Past the years of the precise ephemeris
+// a line says so below the transits.
 
 #include "screens/TransitPage.h"
 
@@ -16,6 +17,7 @@
 #include "observing/Tracks.h"
 #include "observing/Transits.h"
 #include "time/Instant.h"
+#include "time/PreciseMeridian.h"
 
 namespace velorin {
 
@@ -71,6 +73,8 @@ std::vector<std::vector<std::string>> transitPages(const ProgramState& state,
                                                    const std::optional<Site>& site, double from_s,
                                                    const std::vector<Transit>& transits) {
     const bool withSite = site.has_value();
+    // A span that leaves the precise span says so once, below its transits.
+    const bool withinPrecise = withinPreciseSpan(from_s) && withinPreciseSpan(from_s + kSpan_s);
     const std::size_t pageCount =
         std::max<std::size_t>(1, (transits.size() + kTransitsPerPage - 1) / kTransitsPerPage);
     std::vector<std::vector<std::string>> pages;
@@ -107,7 +111,12 @@ std::vector<std::vector<std::string>> transitPages(const ProgramState& state,
                                 t.altitudes ? altitudeText(t.altitudes->jupiter_deg) : "",
                                 t.altitudes ? altitudeText(t.altitudes->sun_deg) : "", withSite));
         }
-        if (transits.empty()) {
+        const bool lastPage = page + 1 == pageCount;
+        if (lastPage && !withinPrecise) {
+            lines.push_back(" The transits are computed for the years " +
+                            std::to_string(kPreciseFirstYear) + " to " +
+                            std::to_string(kPreciseEndYear - 1) + " only.");
+        } else if (transits.empty()) {
             lines.push_back(state.featureCount >= 1 ? " No transit in these 24 hours."
                                                     : " VELORIN5.DAT holds no feature.");
         }

@@ -109,6 +109,11 @@ namespace {
 
 using Vector = std::array<double, 3>;
 
+CentralMeridians notANumber() {
+    const double nan = std::nan("");
+    return {nan, nan, nan};
+}
+
 // TT in days from J2000.0 at a UTC instant; TDB differs from TT by under 2 ms, 0.00002 degree of
 // rotation, and is taken as TT.
 double ttDaysOf(double utcPosixSeconds) {
@@ -143,10 +148,7 @@ Vector earthAt(double tt_d) {
 // position near the instant the light left it.
 template <class JupiterAt>
 CentralMeridians meridiansAt(double tt_d, const JupiterAt& jupiterAt) {
-    if (!std::isfinite(tt_d)) {
-        const double nan = std::nan("");
-        return {nan, nan, nan};
-    }
+    if (!std::isfinite(tt_d)) return notANumber();
     const Vector earth = earthAt(tt_d);
     double toEarth[3] = {0, 0, 0};
     double lightTime_d = 0;
@@ -220,13 +222,32 @@ constexpr double kLongestSpan_d = 36525;
 
 }  // namespace
 
+namespace {
+
+const double kPreciseFirst_s =
+    static_cast<double>(daysFromCivil(kPreciseFirstYear, 1, 1)) * kSecondsPerDay;
+const double kPreciseEnd_s =
+    static_cast<double>(daysFromCivil(kPreciseEndYear, 1, 1)) * kSecondsPerDay;
+
+}  // namespace
+
+bool withinPreciseSpan(double utcPosixSeconds) {
+    return utcPosixSeconds >= kPreciseFirst_s && utcPosixSeconds < kPreciseEnd_s;
+}
+
 CentralMeridians preciseCentralMeridians(double utcPosixSeconds) {
+    if (!withinPreciseSpan(utcPosixSeconds)) return notANumber();
     return directMeridians(ttDaysOf(utcPosixSeconds));
 }
 
 PreciseMeridianSpan::PreciseMeridianSpan(double fromUtcPosixSeconds, double toUtcPosixSeconds) {
-    const double from_d = ttDaysOf(std::min(fromUtcPosixSeconds, toUtcPosixSeconds));
-    const double to_d = ttDaysOf(std::max(fromUtcPosixSeconds, toUtcPosixSeconds));
+    // Nodes only within the precise span, where anything is answered.
+    const double from_s =
+        std::max(std::min(fromUtcPosixSeconds, toUtcPosixSeconds), kPreciseFirst_s);
+    const double to_s = std::min(std::max(fromUtcPosixSeconds, toUtcPosixSeconds), kPreciseEnd_s);
+    if (!(from_s <= to_s)) return;
+    const double from_d = ttDaysOf(from_s);
+    const double to_d = ttDaysOf(to_s);
     if (!(std::isfinite(from_d) && std::isfinite(to_d) && to_d - from_d <= kLongestSpan_d)) return;
     // One node before the first instant's light left Jupiter (an hour at most) and two after
     // the last, for the four nodes of each interval's interpolation.
@@ -238,6 +259,7 @@ PreciseMeridianSpan::PreciseMeridianSpan(double fromUtcPosixSeconds, double toUt
 }
 
 CentralMeridians PreciseMeridianSpan::at(double utcPosixSeconds) const {
+    if (!withinPreciseSpan(utcPosixSeconds)) return notANumber();
     const double tt_d = ttDaysOf(utcPosixSeconds);
     const double earliest_d = firstNode_d_ + kNodeSpacing_d + 1;
     const double latest_d =
@@ -247,6 +269,9 @@ CentralMeridians PreciseMeridianSpan::at(double utcPosixSeconds) const {
     // some metres at 16 days' spacing.
     return meridiansAt(tt_d, [this](double t) {
         const double offset = (t - firstNode_d_) / kNodeSpacing_d;
+        // The light time keeps t within the nodes; anything else is computed directly.
+        if (!(offset >= 1 && offset < static_cast<double>(nodes_.size()) - 2))
+            return jupiterVsop87(t);
         const auto i = static_cast<std::size_t>(std::floor(offset));
         const double u = offset - std::floor(offset);
         const double w[4] = {-u * (u - 1) * (u - 2) / 6, (u + 1) * (u - 1) * (u - 2) / 2,
