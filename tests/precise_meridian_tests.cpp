@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "observing/Site.h"
 #include "time/Instant.h"
+#include "time/JupiterTable.h"
 #include "time/PreciseMeridian.h"
 
 namespace velorin {
@@ -135,6 +138,39 @@ TEST(PreciseMeridianSpan, GivesTheDirectLongitudes) {
             EXPECT_LE(angleBetween(cm.systemII_deg, direct.systemII_deg), 1e-6) << instant;
             EXPECT_LE(angleBetween(cm.systemIII_deg, direct.systemIII_deg), 1e-6) << instant;
         }
+    }
+}
+
+// The table of Jupiter's positions keeps to the theory it was made from within its measured
+// bound (8 km, under 0.000001 degree seen from the Earth), ends where it says, and the longitudes
+// it gives stay with those of the theory.
+TEST(JupiterTable, KeepsToTheTheoryAcrossItsSpan) {
+    const JupiterTableShape& table = kJupiterTable;
+    const double end_d = table.first_d + table.segments * table.segment_d;
+    EXPECT_LE(table.first_d, -73048.5 - 1);  // 1800-01-01
+    EXPECT_GE(end_d, 73050.5);               // 2200-01-01
+    EXPECT_FALSE(jupiterFromTable(table.first_d - 1e-9));
+    EXPECT_FALSE(jupiterFromTable(end_d));
+    EXPECT_FALSE(jupiterFromTable(std::nan("")));
+    double worst_au = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const double t = table.first_d + (end_d - table.first_d) * (i + 0.37) / 3000;
+        const std::optional<std::array<double, 3>> fromTable = jupiterFromTable(t);
+        ASSERT_TRUE(fromTable) << t;
+        const std::array<double, 3> exact = jupiterVsop87(t);
+        for (int k = 0; k < 3; ++k)
+            worst_au = std::max(worst_au, std::fabs((*fromTable)[k] - exact[k]));
+    }
+    EXPECT_LE(worst_au, 6e-8);
+    std::printf("worst difference of the table from VSOP87: %.2g au\n", worst_au);
+
+    // A year's span interpolates the theory itself.
+    const double from = instantOf("2140-05-01 00:00:00");
+    const PreciseMeridianSpan year(from, from + 366 * 86400.0);
+    for (int i = 0; i < 200; ++i) {
+        const double t = from + i * 86400.0 * 1.83;
+        const CentralMeridians a = preciseCentralMeridians(t), b = year.at(t);
+        EXPECT_LE(angleBetween(a.systemII_deg, b.systemII_deg), 1e-6) << t;
     }
 }
 

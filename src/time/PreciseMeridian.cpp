@@ -1,13 +1,14 @@
 #include "time/PreciseMeridian.h"
 
 #include <erfa.h>
-#include <libnova/jupiter.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "time/Instant.h"
+#include "time/JupiterTable.h"
 
 namespace velorin {
 
@@ -121,20 +122,6 @@ double ttDaysOf(double utcPosixSeconds) {
     return (utc.whole - kJ2000) + utc.fraction + ttMinusUtc_s(utcPosixSeconds) / kSecondsPerDay;
 }
 
-// Jupiter's heliocentric position by VSOP87 (libnova: the full series, on the J2000 ecliptic),
-// turned onto the J2000 equator (IAU 2006 obliquity; the frames of VSOP87, FK5 and the ICRS
-// agree within 0.1"). ERFA's own Jupiter (eraPlan94) is off by up to 53" in 1950-2050, 0.015
-// degree of longitude; VSOP87 keeps within about 1".
-Vector jupiterVsop87(double tt_d) {
-    ln_helio_posn p;
-    ln_get_jupiter_helio_coords(kJ2000 + tt_d, &p);
-    const double L = p.L / kDegPerRad, B = p.B / kDegPerRad;
-    const double x = p.R * std::cos(B) * std::cos(L), y = p.R * std::cos(B) * std::sin(L),
-                 z = p.R * std::sin(B);
-    const double eps = eraObl06(kJ2000, 0);
-    return {x, y * std::cos(eps) - z * std::sin(eps), y * std::sin(eps) + z * std::cos(eps)};
-}
-
 // ERFA's Earth-Moon barycentre stands for the Earth: with the theory's own error it moves the
 // Earth's direction from Jupiter by under 0.001 degree, while ERFA's exact Earth (eraEpv00)
 // would cost as much again as Jupiter and thirty times a span's whole call.
@@ -195,7 +182,14 @@ CentralMeridians meridiansAt(double tt_d, const JupiterAt& jupiterAt) {
 }
 
 CentralMeridians directMeridians(double tt_d) {
-    if (!std::isfinite(tt_d)) return meridiansAt(tt_d, [](double) { return Vector{}; });
+    if (!std::isfinite(tt_d)) return notANumber();
+    // The table where it holds every instant the light may have left Jupiter (an hour before).
+    if (jupiterFromTable(tt_d - 1) && jupiterFromTable(tt_d)) {
+        return meridiansAt(tt_d, [](double t) {
+            const std::optional<Vector> position = jupiterFromTable(t);
+            return position ? *position : jupiterVsop87(t);
+        });
+    }
     // ERFA's Jupiter finds the light time within a second; VSOP87's position then, carried by
     // ERFA's velocity over that second (which leaves an error of metres), gives the rest.
     const Vector earth = earthAt(tt_d);

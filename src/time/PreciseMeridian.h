@@ -27,7 +27,9 @@ struct CentralMeridians {
 // instant that is not finite.
 double ttMinusUtc_s(double utcPosixSeconds);
 
-// About 40 microseconds a call, nearly all of it Jupiter's position.
+// From 1800 to 2200 Jupiter comes from a table of the theory (time/JupiterTable.h), which moves
+// the longitudes by under 0.000001 degree, and a call costs about a microsecond; elsewhere the
+// full theory costs about 40.
 CentralMeridians preciseCentralMeridians(double utcPosixSeconds);
 
 // The same longitudes, within 0.000001 degree, for many instants of one span at a small part of
