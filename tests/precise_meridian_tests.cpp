@@ -193,6 +193,33 @@ TEST(SiteAltitudes, AgreeWithTheReferenceEphemerisWithinFiveHundredthsOfADegree)
                 worstJupiter, worstSun);
 }
 
+// A span's interpolated altitudes keep to the direct ones far below the 0.1 degree the lists
+// show, over ten years at sites from pole to pole, and answer directly outside the span.
+TEST(SiteAltitudeSpan, GivesTheDirectAltitudes) {
+    const double from = instantOf("2026-01-01 00:00:00");
+    const double to = from + 3652.5 * 86400;
+    double worst = 0;
+    for (const Site& site : {Site{52.52, 13.405, 34}, Site{-89.9, 0, 2800}, Site{0, -170, 0},
+                             Site{-33.87, 151.21, 50}, Site{71, 300, 100}}) {
+        const SiteAltitudeSpan span(from, to, site);
+        for (int i = 0; i < 4000; ++i) {
+            const double t = from + (to - from) * (i + 0.123) / 4000;
+            const SiteAltitudes direct = siteAltitudes(t, site), interpolated = span.at(t);
+            worst = std::max({worst, std::fabs(direct.jupiter_deg - interpolated.jupiter_deg),
+                              std::fabs(direct.sun_deg - interpolated.sun_deg)});
+        }
+        for (const double t : {from - 86400 * 30.0, to + 86400 * 30.0}) {
+            EXPECT_EQ(span.at(t).jupiter_deg, siteAltitudes(t, site).jupiter_deg);
+        }
+    }
+    EXPECT_LE(worst, 1e-8);
+    std::printf("worst difference of a span's altitudes from the direct ones: %.2g degree\n",
+                worst);
+    const SiteAltitudeSpan far(-1e20, 1e20, {0, 0, 0});
+    EXPECT_TRUE(std::isnan(far.at(1e19).sun_deg));
+    EXPECT_FALSE(std::isnan(far.at(from).sun_deg));
+}
+
 // At a pole the altitude is the declination whatever the longitude: at the June solstice of 2026
 // (21 June 08:24 UT) the Sun's is the obliquity, 23.436 degrees.
 TEST(SiteAltitudes, PolesAndLongitudesPastHalfATurn) {

@@ -127,13 +127,16 @@ std::vector<Transit> featureTransits(const ProgramState& state, const std::vecto
                                      double from_s, double to_s, const std::optional<Site>& site,
                                      const LongitudeOfTime& meridian) {
     std::vector<Transit> transits;
+    // The altitudes at every transit come from one span; a list of one day barely needs it.
+    std::optional<SiteAltitudeSpan> altitudes;
+    if (site && to_s - from_s > 2 * kSecondsPerDay) altitudes.emplace(from_s, to_s, *site);
     for (const int row : rows) {
         const LongitudeOfTime feature = [&state, row](double t) {
             return featureLongitudeAt(state, row, t);
         };
         for (const double t : meridianCrossings(meridian, feature, from_s, to_s)) {
             Transit transit{row, t, wrapped360(feature(t)), std::nullopt};
-            if (site) transit.altitudes = siteAltitudes(t, *site);
+            if (site) transit.altitudes = altitudes ? altitudes->at(t) : siteAltitudes(t, *site);
             transits.push_back(transit);
         }
     }
