@@ -1,6 +1,7 @@
 // The precise central meridian and the site altitudes against reference values of an independent
 // ephemeris (tests/precise_data), and the TT - UTC they rest on.
 
+#include <erfa.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "observing/NutationSteps.h"
 #include "observing/Site.h"
 #include "time/Instant.h"
 #include "time/JupiterTable.h"
@@ -218,6 +220,21 @@ TEST(SiteAltitudeSpan, GivesTheDirectAltitudes) {
     const SiteAltitudeSpan far(-1e20, 1e20, {0, 0, 0});
     EXPECT_TRUE(std::isnan(far.at(1e19).sun_deg));
     EXPECT_FALSE(std::isnan(far.at(from).sun_deg));
+}
+
+// The stepped series gives ERFA's nutation at every step, across its restarts, far on too.
+TEST(NutationSteps, GiveTheNutationOfErfa) {
+    for (const double first : {-73000.25, 9500.0, 360000.5}) {
+        NutationSteps steps(first, 1.5);
+        double worst = 0;
+        for (int i = 0; i < 300; ++i) {
+            double dpsi = 0, deps = 0, expectedPsi = 0, expectedEps = 0;
+            steps.next(dpsi, deps);
+            eraNut00b(2451545.0, first + i * 1.5, &expectedPsi, &expectedEps);
+            worst = std::max({worst, std::fabs(dpsi - expectedPsi), std::fabs(deps - expectedEps)});
+        }
+        EXPECT_LE(worst, 1e-14) << first;
+    }
 }
 
 // At a pole the altitude is the declination whatever the longitude: at the June solstice of 2026

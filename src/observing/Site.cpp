@@ -7,6 +7,7 @@
 #include <numbers>
 #include <optional>
 
+#include "observing/NutationSteps.h"
 #include "time/Instant.h"
 #include "time/PreciseMeridian.h"
 
@@ -215,11 +216,12 @@ SiteAltitudeSpan::SiteAltitudeSpan(double fromUtcPosixSeconds, double toUtcPosix
                           sky.toJupiter[1], sky.toJupiter[2], sky.eect}});
     }
     fast_.reserve(fastCount);
+    NutationSteps nutation(fastFirst_d_, kFastSpacing_d);
     for (std::size_t i = 0; i < fastCount; ++i) {
         const double tt2 = fastFirst_d_ + static_cast<double>(i) * kFastSpacing_d;
         double dpsi = 0, deps = 0, epsa = 0;
         double rb[3][3], rp[3][3], rbp[3][3], rn[3][3], rbpn[3][3];
-        eraNut00b(kJ2000, tt2, &dpsi, &deps);
+        nutation.next(dpsi, deps);
         eraPn00(kJ2000, tt2, dpsi, deps, &epsa, rb, rp, rbp, rn, rbpn);
         Fast node{};
         node.values[0] = dpsi;
