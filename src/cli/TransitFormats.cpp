@@ -1,6 +1,7 @@
 #include "cli/TransitFormats.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -98,6 +99,28 @@ std::string icsTime(long long posix) {
 // `value` to `decimals` places, without a negative zero; `wrap` brings 360 back to 0.
 std::string fixed(double value, int decimals, bool wrap = false) {
     const double scale = std::pow(10.0, decimals);
+    // The rounded value as a whole number of units of the last place, written out directly:
+    // the digits printf gives for the double nearest it, without printf's cost.
+    const double units = std::round(value * scale);
+    if (std::fabs(units) < 1e15 && decimals >= 0 && decimals <= 9) {
+        auto whole = static_cast<long long>(units);
+        const auto perTurn = static_cast<long long>(360 * scale);
+        if (wrap && whole >= perTurn) whole -= perTurn;
+        const long long magnitude = whole < 0 ? -whole : whole;
+        const auto unit = static_cast<long long>(scale);
+        char text[48];
+        char* end = text;
+        if (whole < 0) *end++ = '-';
+        end = std::to_chars(end, text + 24, magnitude / unit).ptr;
+        if (decimals > 0) {
+            char fraction[16];
+            const char* fractionEnd = std::to_chars(fraction, fraction + 16, magnitude % unit).ptr;
+            *end++ = '.';
+            for (auto digits = fractionEnd - fraction; digits < decimals; ++digits) *end++ = '0';
+            for (const char* c = fraction; c != fractionEnd; ++c) *end++ = *c;
+        }
+        return std::string(text, end);
+    }
     double rounded = std::round(value * scale) / scale;
     if (wrap && rounded >= 360) rounded -= 360;
     if (rounded == 0) rounded = 0;
@@ -175,10 +198,39 @@ long long nightOf(long long posix) {
     return local.hour < 12 ? day - 1 : day;
 }
 
+// Days to a tenth, 0 for none.
+std::string daysText(double days) { return days == 0 ? "0" : fixed(days, 1); }
+
+const ListedTrack* trackOf(const TransitListing& listing, int row) {
+    for (const ListedTrack& track : listing.tracks)
+        if (track.row == row) return &track;
+    return nullptr;
+}
+
+// "Track of GRS: last row 2026-05-03; the list runs 3528 days past it, where the longitude is
+// extrapolated".
+std::string trackLine(const TransitListing& listing, const ListedTrack& track) {
+    const long long lastDay = floorDiv(std::llround(std::floor(track.lastRow_s)), kSecondsPerDay);
+    std::string line =
+        "Track of " + nameOf(listing, track.row) + ": last row " + dateText(civilOfDay(lastDay));
+    const double past_d = (listing.to_s - track.lastRow_s) / kSecondsPerDay;
+    const double before_d = (track.firstRow_s - listing.from_s) / kSecondsPerDay;
+    if (past_d > 0) {
+        line += "; the list runs " + std::to_string(static_cast<long long>(std::ceil(past_d))) +
+                " days past it, where the longitude is extrapolated";
+    }
+    if (before_d > 0) {
+        line += "; the list starts " + std::to_string(static_cast<long long>(std::ceil(before_d))) +
+                " days before its first row, where the longitude is held";
+    }
+    return line + "\n";
+}
+
 }  // namespace
 
 std::string transitsCsv(const TransitListing& listing) {
-    std::string out = "feature,utc,local,cm2_deg,jupiter_alt_deg,sun_alt_deg,observable\n";
+    std::string out =
+        "feature,utc,local,cm2_deg,jupiter_alt_deg,sun_alt_deg,observable,extrapolated_days\n";
     for (const Transit& transit : listing.transits) {
         const long long posix = std::llround(transit.utcPosixSeconds);
         const LocalCivil local = localCivil(posix);
@@ -193,6 +245,8 @@ std::string transitsCsv(const TransitListing& listing) {
         } else {
             out += ",,,";
         }
+        out += ',';
+        if (transit.extrapolatedDays) out += daysText(*transit.extrapolatedDays);
         out += '\n';
     }
     return out;
@@ -213,6 +267,7 @@ std::string transitsText(const TransitListing& listing) {
     }
     out += "Local times of " + (listing.zone.empty() ? "this computer's time zone" : listing.zone) +
            "; a night runs from local noon to noon\n";
+    for (const ListedTrack& track : listing.tracks) out += trackLine(listing, track);
     if (listing.transits.empty()) return out + "\nNo transits.\n";
 
     std::size_t nameWidth = displayWidth("Feature");
@@ -290,6 +345,13 @@ std::string transitsIcs(const TransitListing& listing, double stamp_s) {
             description += " Jupiter " + fixed(transit.altitudes->jupiter_deg, 1) +
                            kDegreeSignUtf8 + " high, the Sun at " +
                            fixed(transit.altitudes->sun_deg, 1) + kDegreeSignUtf8 + ".";
+        }
+        if (transit.extrapolatedDays && *transit.extrapolatedDays > 0) {
+            const ListedTrack* track = trackOf(listing, transit.row);
+            const bool past = !track || transit.utcPosixSeconds > track->lastRow_s;
+            description += " The longitude is extrapolated, " +
+                           daysText(*transit.extrapolatedDays) + " days " +
+                           (past ? "past the last row" : "before the first row") + " of the track.";
         }
         add("BEGIN:VEVENT");
         add("UID:" + icsTime(posix) + "-" + uidName(name) + "@transits.velorin");

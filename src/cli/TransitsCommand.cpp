@@ -30,6 +30,7 @@
 #include "text/NumberFormat.h"
 #include "text/Words.h"
 #include "time/Instant.h"
+#include "time/PreciseMeridian.h"
 #include "time/TimeText.h"
 #include "time/TimeZone.h"
 
@@ -69,8 +70,9 @@ constexpr const char* kCommand = "velorin transits";
 constexpr int kDefaultDays = 7;
 constexpr int kMostDays = 3660;
 constexpr double kSecondsPerDay = 86400;
-constexpr int kFirstYear = 1000;
-constexpr int kEndYear = 3000;  // the list ends before 3000-01-01
+// The list covers the precise ephemeris's span.
+constexpr int kFirstYear = kPreciseFirstYear;
+constexpr int kEndYear = kPreciseEndYear;
 
 enum class Format { Text, Csv, Ics };
 
@@ -272,6 +274,12 @@ int runTransitsCommand(const std::vector<std::string_view>& args, const CommandC
         return reportUsageError(context.err, kCommand, error);
     }
     listing.transits = featureTransits(state, rows, from_s, to_s, options.site);
+    for (const int row : rows) {
+        if (const FeatureTrack* track =
+                findTrack(state.featureTracks, state.featureTable.name[row]))
+            listing.tracks.push_back(
+                {row, track->points.front().posixSeconds, track->points.back().posixSeconds});
+    }
     listing.from_s = from_s;
     listing.to_s = to_s;
     listing.site = options.site;
