@@ -49,6 +49,26 @@ void BM_SiteAltitudes(benchmark::State& state) {
 }
 BENCHMARK(BM_SiteAltitudes);
 
+// The altitudes from a span of ten years, and the span itself.
+void BM_SiteAltitudeSpanAt(benchmark::State& state) {
+    const Site site{51.48, -0.0015, 45};
+    const SiteAltitudeSpan span(kStart, kStart + 10 * kYear_s, site);
+    double instant = kStart;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(span.at(instant));
+        instant += kStep_s;
+        if (instant > kStart + 10 * kYear_s) instant -= 10 * kYear_s;
+    }
+}
+BENCHMARK(BM_SiteAltitudeSpanAt);
+
+void BM_SiteAltitudeSpanOfTenYears(benchmark::State& state) {
+    const Site site{51.48, -0.0015, 45};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SiteAltitudeSpan(kStart, kStart + 10 * kYear_s, site));
+}
+BENCHMARK(BM_SiteAltitudeSpanOfTenYears)->Unit(benchmark::kMillisecond);
+
 // What a year of transits costs here: the span, three meridians a transit for about 880
 // transits, and the site's altitudes at each.
 void BM_AYearOfTransitWork(benchmark::State& state) {

@@ -1,18 +1,23 @@
 // The precise central meridian and the site altitudes against reference values of an independent
 // ephemeris (tests/precise_data), and the TT - UTC they rest on.
 
+#include <erfa.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "observing/NutationSteps.h"
 #include "observing/Site.h"
 #include "time/Instant.h"
+#include "time/JupiterTable.h"
 #include "time/PreciseMeridian.h"
 
 namespace velorin {
@@ -138,6 +143,39 @@ TEST(PreciseMeridianSpan, GivesTheDirectLongitudes) {
     }
 }
 
+// The table of Jupiter's positions keeps to the theory it was made from within its measured
+// bound (8 km, under 0.000001 degree seen from the Earth), ends where it says, and the longitudes
+// it gives stay with those of the theory.
+TEST(JupiterTable, KeepsToTheTheoryAcrossItsSpan) {
+    const JupiterTableShape& table = kJupiterTable;
+    const double end_d = table.first_d + table.segments * table.segment_d;
+    EXPECT_LE(table.first_d, -73048.5 - 1);  // 1800-01-01
+    EXPECT_GE(end_d, 73050.5);               // 2200-01-01
+    EXPECT_FALSE(jupiterFromTable(table.first_d - 1e-9));
+    EXPECT_FALSE(jupiterFromTable(end_d));
+    EXPECT_FALSE(jupiterFromTable(std::nan("")));
+    double worst_au = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const double t = table.first_d + (end_d - table.first_d) * (i + 0.37) / 3000;
+        const std::optional<std::array<double, 3>> fromTable = jupiterFromTable(t);
+        ASSERT_TRUE(fromTable) << t;
+        const std::array<double, 3> exact = jupiterVsop87(t);
+        for (int k = 0; k < 3; ++k)
+            worst_au = std::max(worst_au, std::fabs((*fromTable)[k] - exact[k]));
+    }
+    EXPECT_LE(worst_au, 6e-8);
+    std::printf("worst difference of the table from VSOP87: %.2g au\n", worst_au);
+
+    // A year's span interpolates the theory itself.
+    const double from = instantOf("2140-05-01 00:00:00");
+    const PreciseMeridianSpan year(from, from + 366 * 86400.0);
+    for (int i = 0; i < 200; ++i) {
+        const double t = from + i * 86400.0 * 1.83;
+        const CentralMeridians a = preciseCentralMeridians(t), b = year.at(t);
+        EXPECT_LE(angleBetween(a.systemII_deg, b.systemII_deg), 1e-6) << t;
+    }
+}
+
 TEST(SiteAltitudes, AgreeWithTheReferenceEphemerisWithinFiveHundredthsOfADegree) {
     const auto rows = referenceRows("site_reference.csv");
     ASSERT_FALSE(rows.empty());
@@ -155,6 +193,48 @@ TEST(SiteAltitudes, AgreeWithTheReferenceEphemerisWithinFiveHundredthsOfADegree)
     }
     std::printf("worst altitude error against the reference: Jupiter %.4f, Sun %.4f degree\n",
                 worstJupiter, worstSun);
+}
+
+// A span's interpolated altitudes keep to the direct ones far below the 0.1 degree the lists
+// show, over ten years at sites from pole to pole, and answer directly outside the span.
+TEST(SiteAltitudeSpan, GivesTheDirectAltitudes) {
+    const double from = instantOf("2026-01-01 00:00:00");
+    const double to = from + 3652.5 * 86400;
+    double worst = 0;
+    for (const Site& site : {Site{52.52, 13.405, 34}, Site{-89.9, 0, 2800}, Site{0, -170, 0},
+                             Site{-33.87, 151.21, 50}, Site{71, 300, 100}}) {
+        const SiteAltitudeSpan span(from, to, site);
+        for (int i = 0; i < 4000; ++i) {
+            const double t = from + (to - from) * (i + 0.123) / 4000;
+            const SiteAltitudes direct = siteAltitudes(t, site), interpolated = span.at(t);
+            worst = std::max({worst, std::fabs(direct.jupiter_deg - interpolated.jupiter_deg),
+                              std::fabs(direct.sun_deg - interpolated.sun_deg)});
+        }
+        for (const double t : {from - 86400 * 30.0, to + 86400 * 30.0}) {
+            EXPECT_EQ(span.at(t).jupiter_deg, siteAltitudes(t, site).jupiter_deg);
+        }
+    }
+    EXPECT_LE(worst, 1e-8);
+    std::printf("worst difference of a span's altitudes from the direct ones: %.2g degree\n",
+                worst);
+    const SiteAltitudeSpan far(-1e20, 1e20, {0, 0, 0});
+    EXPECT_TRUE(std::isnan(far.at(1e19).sun_deg));
+    EXPECT_FALSE(std::isnan(far.at(from).sun_deg));
+}
+
+// The stepped series gives ERFA's nutation at every step, across its restarts, far on too.
+TEST(NutationSteps, GiveTheNutationOfErfa) {
+    for (const double first : {-73000.25, 9500.0, 360000.5}) {
+        NutationSteps steps(first, 1.5);
+        double worst = 0;
+        for (int i = 0; i < 300; ++i) {
+            double dpsi = 0, deps = 0, expectedPsi = 0, expectedEps = 0;
+            steps.next(dpsi, deps);
+            eraNut00b(2451545.0, first + i * 1.5, &expectedPsi, &expectedEps);
+            worst = std::max({worst, std::fabs(dpsi - expectedPsi), std::fabs(deps - expectedEps)});
+        }
+        EXPECT_LE(worst, 1e-14) << first;
+    }
 }
 
 // At a pole the altitude is the declination whatever the longitude: at the June solstice of 2026

@@ -115,6 +115,32 @@ TEST(TracksFile, AcceptsCommentsLineEndsQuotesAndInterleavedFeatures) {
         parseTracks("# nothing tracked yet\nfeature,date,longitude_deg,source\n", "t").empty());
 }
 
+// Many features interleaved, each found again by its name; the drift a parsed track works out
+// once is that of the rows, and a row added later is not extrapolated with the old drift.
+TEST(TracksFile, ManyInterleavedFeaturesAndTheDriftAfterTheLastRow) {
+    std::string text = kHeader;
+    for (int round = 0; round < 3; ++round) {
+        for (int feature = 0; feature < 500; ++feature) {
+            text += "F" + std::to_string(feature) + ",2020-01-0" + std::to_string(round + 1) + "," +
+                    std::to_string(feature % 300 + round) + ",\"a \"\"note\"\"\"\n";
+        }
+    }
+    FeatureTracks tracks = parseTracks(text, "tracks.csv");
+    ASSERT_EQ(tracks.size(), 500u);
+    for (int feature = 0; feature < 500; feature += 99) {
+        const FeatureTrack& track = tracks[static_cast<std::size_t>(feature)];
+        EXPECT_EQ(track.feature, "F" + std::to_string(feature));
+        ASSERT_EQ(track.points.size(), 3u);
+        EXPECT_EQ(track.points[2].source, "a \"note\"");
+        // One degree a day: ten days after the last row, 12 degrees past the first.
+        const double later = posixSecondsFromUtc(2020, 1, 13, 0, 0, 0);
+        EXPECT_NEAR(trackLongitude(track, later), feature % 300 + 12, 1e-9);
+    }
+    FeatureTrack& grown = tracks[7];
+    grown.points.push_back({posixSecondsFromUtc(2020, 1, 4, 0, 0, 0), 7 + 2, ""});  // standing
+    EXPECT_NEAR(trackLongitude(grown, posixSecondsFromUtc(2020, 1, 14, 0, 0, 0)), 9, 1e-9);
+}
+
 TEST(TracksFile, BadTextNamesTheFileTheLineAndTheItem) {
     struct Case {
         std::string text;

@@ -125,6 +125,33 @@ TEST(TransitPage, ManyTransitsGoOnFurtherPages) {
     EXPECT_EQ(session.dump("view.txt").find("Press <Enter>."), std::string::npos);
 }
 
+// A tracked longitude past its track's last row, or before its first, says how far it is
+// extrapolated; between the rows, and without a track, the column is as it was.
+TEST(TransitPage, ExtrapolatedLongitudesSayHowFar) {
+    struct Case {
+        const char* tracks;
+        const char* mark;
+    };
+    const Case cases[] = {
+        {"GRS,2026-02-01,38,x\nGRS,2026-03-01,40,x\n",
+         " GRS            41\xC2\xB0+18d   03-18-2026 21:12"},
+        {"GRS,2026-04-01,40,x\n", " GRS            40\xC2\xB0-13d   03-18-2026 21:10"},
+        {"GRS,2026-03-01,40,x\nGRS,2026-04-01,40,x\n",
+         " GRS                40\xC2\xB0   03-18-2026 21:10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tracks);
+        test::Session session(test::kZeroOffsetSettings, kTwoFeatures);
+        session.dir().write("tracks.csv",
+                            std::string("feature,date,longitude_deg,source\n") + c.tracks);
+        const HeadlessResult& result = session.run("\rN{text page.txt}\r", kNoon);
+        EXPECT_EQ(result.exitStatus, 0) << result.error;
+        const std::string page = session.dump("page.txt");
+        EXPECT_NE(page.find(c.mark), std::string::npos) << page;
+        EXPECT_NE(page.find("150\xC2\xB0   "), std::string::npos) << page;  // FA: no track
+    }
+}
+
 int runBinary(const test::TempDir& dir, const std::string& args) {
     const std::string command = "cd '" + dir.path().string() + "' && " + VELORIN_BINARY + " " +
                                 args + " >stdout.txt 2>stderr.txt </dev/null";

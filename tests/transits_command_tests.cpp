@@ -106,8 +106,9 @@ TEST(TransitsCommand, CsvListsEveryFeatureInTimeOrderWithAltitudes) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const auto rows = csvRows(run.out);
-    ASSERT_EQ(rows[0], (std::vector<std::string>{"feature", "utc", "local", "cm2_deg",
-                                                 "jupiter_alt_deg", "sun_alt_deg", "observable"}));
+    ASSERT_EQ(rows[0],
+              (std::vector<std::string>{"feature", "utc", "local", "cm2_deg", "jupiter_alt_deg",
+                                        "sun_alt_deg", "observable", "extrapolated_days"}));
     ASSERT_EQ(rows.size(), 1u + 10u);  // 2 days: about 4.8 transits of each feature
     const std::regex utc(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)");
     const std::regex altitude(R"(-?\d+\.\d)");
@@ -117,7 +118,8 @@ TEST(TransitsCommand, CsvListsEveryFeatureInTimeOrderWithAltitudes) {
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const std::vector<std::string>& r = rows[i];
         SCOPED_TRACE(i);
-        ASSERT_EQ(r.size(), 7u);
+        ASSERT_EQ(r.size(), 8u);
+        EXPECT_EQ(r[7], "");  // no track
         EXPECT_EQ(r[3], r[0] == "GRS" ? "40.000" : "150.000");
         ASSERT_TRUE(std::regex_match(r[1], utc)) << r[1];
         EXPECT_EQ(r[2], r[1].substr(0, 19) + "+00:00");
@@ -134,16 +136,17 @@ TEST(TransitsCommand, CsvListsEveryFeatureInTimeOrderWithAltitudes) {
     EXPECT_GT(observable, 0);
     EXPECT_LT(observable, 10);
 
-    // Other limits change only the last column; without a site the last three are empty.
+    // Other limits change only the observable column; without a site it and the altitudes are
+    // empty.
     const Outcome anyHeight =
         transits(f.dir, {"--from", "2026-03-18 06:00", "--days", "2", "--site", "-33.9,18.4,10",
                          "--format", "csv", "--min-altitude", "-90", "--max-sun-altitude", "90"});
     const auto all = csvRows(anyHeight.out);
     ASSERT_EQ(all.size(), rows.size());
     for (std::size_t i = 1; i < all.size(); ++i) {
-        EXPECT_EQ(std::vector<std::string>(all[i].begin(), all[i].end() - 1),
-                  std::vector<std::string>(rows[i].begin(), rows[i].end() - 1));
-        EXPECT_EQ(all[i][6], "yes");
+        std::vector<std::string> expected = rows[i];
+        expected[6] = "yes";
+        EXPECT_EQ(all[i], expected);
     }
     const Outcome noSite =
         transits(f.dir, {"--from", "2026-03-18 06:00", "--days", "2", "--format", "csv"});
@@ -151,7 +154,7 @@ TEST(TransitsCommand, CsvListsEveryFeatureInTimeOrderWithAltitudes) {
     ASSERT_EQ(bare.size(), rows.size());
     for (std::size_t i = 1; i < bare.size(); ++i) {
         EXPECT_EQ(bare[i], (std::vector<std::string>{rows[i][0], rows[i][1], rows[i][2], rows[i][3],
-                                                     "", "", ""}));
+                                                     "", "", "", ""}));
     }
 }
 
@@ -535,7 +538,33 @@ TEST(TransitsCommand, TrackedFeatureCrossesAtItsTrackedLongitude) {
         const double days =
             (instantOfUtcText(rows[i][1]) - posixSecondsFromUtc(2026, 3, 1, 0, 0, 0)) / 86400;
         EXPECT_NEAR(std::stod(rows[i][3]), 80 + days, 0.001) << rows[i][1];
+        EXPECT_EQ(rows[i][7], "0");  // between the rows
     }
+
+    // Past the last row and before the first, each list says how far its longitudes are guessed.
+    const auto past = csvRows(transits(f.dir, {"--from", "2026-04-10", "--days", "2", "--feature",
+                                               "GRS", "--format", "csv"})
+                                  .out);
+    ASSERT_GT(past.size(), 2u);
+    for (std::size_t i = 1; i < past.size(); ++i) {
+        const double days =
+            (instantOfUtcText(past[i][1]) - posixSecondsFromUtc(2026, 3, 31, 0, 0, 0)) / 86400;
+        EXPECT_NEAR(std::stod(past[i][7]), days, 0.05) << past[i][1];
+    }
+    const std::string text =
+        transits(f.dir, {"--from", "2026-02-25", "--days", "40", "--feature", "GRS"}).out;
+    EXPECT_NE(text.find("\nTrack of GRS: last row 2026-03-31; the list runs 6 days past it, where "
+                        "the longitude is extrapolated; the list starts 4 days before its first "
+                        "row, where the longitude is held\n"),
+              std::string::npos)
+        << text;
+    const std::string inside =
+        transits(f.dir, {"--from", "2026-03-11", "--days", "1", "--feature", "GRS"}).out;
+    EXPECT_NE(inside.find("\nTrack of GRS: last row 2026-03-31\n"), std::string::npos) << inside;
+    const std::string ics = transits(f.dir, {"--from", "2026-04-10", "--days", "1", "--feature",
+                                             "GRS", "--format", "ics"})
+                                .out;
+    EXPECT_NE(ics.find("The longitude is extrapolated\\, 10."), std::string::npos) << ics;
 }
 
 // The real binary dispatches `transits` and takes the host's zone from TZ.

@@ -43,7 +43,13 @@ double instantOfArgument(const CommandLine& line, double now_s) {
         throw UsageError(quotedWord(text) + " is not a time; give it as " + kTimeForms);
     }
     if (!parse.time) throw UsageError(quotedWord(text) + " does not exist: " + parse.whyNot);
-    return instantOf(*parse.time, now_s);
+    const double instant_s = instantOf(*parse.time, now_s);
+    if (!withinPreciseSpan(instant_s)) {
+        throw UsageError(quotedWord(text) + " lies outside the years " +
+                         std::to_string(kPreciseFirstYear) + " to " +
+                         std::to_string(kPreciseEndYear - 1) + ", which the ephemeris covers");
+    }
+    return instant_s;
 }
 
 }  // namespace

@@ -8,11 +8,13 @@
 #include <string_view>
 
 #include "text/UsageError.h"
+#include "time/PreciseMeridian.h"
 
 namespace velorin {
 
-inline constexpr int kListFirstYear = 1000;
-inline constexpr int kListEndYear = 3000;  // a list ends before 3000-01-01
+// The lists cover the precise ephemeris's span.
+inline constexpr int kListFirstYear = kPreciseFirstYear;
+inline constexpr int kListEndYear = kPreciseEndYear;  // a list ends before the year begins
 inline constexpr int kListMostDays = 3660;
 
 // --from TIME (time/TimeText.h; UT unless it names a zone): UTC POSIX seconds.

@@ -1,6 +1,7 @@
 #include "cli/ListingText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +88,28 @@ std::string icsTime(long long posix) {
 // `value` to `decimals` places, without a negative zero; `wrap` brings 360 back to 0.
 std::string fixed(double value, int decimals, bool wrap) {
     const double scale = std::pow(10.0, decimals);
+    // The rounded value as a whole number of units of the last place, written out directly:
+    // the digits printf gives for the double nearest it, without printf's cost.
+    const double units = std::round(value * scale);
+    if (std::fabs(units) < 1e15 && decimals >= 0 && decimals <= 9) {
+        auto whole = static_cast<long long>(units);
+        const auto perTurn = static_cast<long long>(360 * scale);
+        if (wrap && whole >= perTurn) whole -= perTurn;
+        const long long magnitude = whole < 0 ? -whole : whole;
+        const auto unit = static_cast<long long>(scale);
+        char text[48];
+        char* end = text;
+        if (whole < 0) *end++ = '-';
+        end = std::to_chars(end, text + 24, magnitude / unit).ptr;
+        if (decimals > 0) {
+            char fraction[16];
+            const char* fractionEnd = std::to_chars(fraction, fraction + 16, magnitude % unit).ptr;
+            *end++ = '.';
+            for (auto digits = fractionEnd - fraction; digits < decimals; ++digits) *end++ = '0';
+            for (const char* c = fraction; c != fractionEnd; ++c) *end++ = *c;
+        }
+        return std::string(text, end);
+    }
     double rounded = std::round(value * scale) / scale;
     if (wrap && rounded >= 360) rounded -= 360;
     if (rounded == 0) rounded = 0;

@@ -12,8 +12,11 @@
 
 namespace velorin {
 
+using namespace listing;
+
 namespace {
 
+constexpr long long kSecondsPerDay = 86400;
 constexpr long long kEventHalfLength_s = 50 * 60;
 constexpr std::size_t kMostIcsOctets = 75;
 
@@ -47,12 +50,39 @@ const std::string& nameOf(const TransitListing& listing, int row) {
 const char* const kWeekdays[] = {"Thursday", "Friday",  "Saturday", "Sunday",
                                  "Monday",   "Tuesday", "Wednesday"};  // from 1970-01-01 on
 
+// Days to a tenth, 0 for none.
+std::string daysText(double days) { return days == 0 ? "0" : fixed(days, 1); }
+
+const ListedTrack* trackOf(const TransitListing& listing, int row) {
+    for (const ListedTrack& track : listing.tracks)
+        if (track.row == row) return &track;
+    return nullptr;
+}
+
+// "Track of GRS: last row 2026-05-03; the list runs 3528 days past it, where the longitude is
+// extrapolated".
+std::string trackLine(const TransitListing& listing, const ListedTrack& track) {
+    const long long lastDay = floorDiv(std::llround(std::floor(track.lastRow_s)), kSecondsPerDay);
+    std::string line =
+        "Track of " + nameOf(listing, track.row) + ": last row " + dateText(civilOfDay(lastDay));
+    const double past_d = (listing.to_s - track.lastRow_s) / kSecondsPerDay;
+    const double before_d = (track.firstRow_s - listing.from_s) / kSecondsPerDay;
+    if (past_d > 0) {
+        line += "; the list runs " + std::to_string(static_cast<long long>(std::ceil(past_d))) +
+                " days past it, where the longitude is extrapolated";
+    }
+    if (before_d > 0) {
+        line += "; the list starts " + std::to_string(static_cast<long long>(std::ceil(before_d))) +
+                " days before its first row, where the longitude is held";
+    }
+    return line + "\n";
+}
+
 }  // namespace
 
-using namespace listing;
-
 std::string transitsCsv(const TransitListing& listing) {
-    std::string out = "feature,utc,local,cm2_deg,jupiter_alt_deg,sun_alt_deg,observable\n";
+    std::string out =
+        "feature,utc,local,cm2_deg,jupiter_alt_deg,sun_alt_deg,observable,extrapolated_days\n";
     for (const Transit& transit : listing.transits) {
         const long long posix = std::llround(transit.utcPosixSeconds);
         const LocalCivil local = localCivil(posix);
@@ -67,6 +97,8 @@ std::string transitsCsv(const TransitListing& listing) {
         } else {
             out += ",,,";
         }
+        out += ',';
+        if (transit.extrapolatedDays) out += daysText(*transit.extrapolatedDays);
         out += '\n';
     }
     return out;
@@ -87,6 +119,7 @@ std::string transitsText(const TransitListing& listing) {
     }
     out += "Local times of " + (listing.zone.empty() ? "this computer's time zone" : listing.zone) +
            "; a night runs from local noon to noon\n";
+    for (const ListedTrack& track : listing.tracks) out += trackLine(listing, track);
     if (listing.transits.empty()) return out + "\nNo transits.\n";
 
     std::size_t nameWidth = displayWidth("Feature");
@@ -164,6 +197,13 @@ std::string transitsIcs(const TransitListing& listing, double stamp_s) {
             description += " Jupiter " + fixed(transit.altitudes->jupiter_deg, 1) +
                            kDegreeSignUtf8 + " high, the Sun at " +
                            fixed(transit.altitudes->sun_deg, 1) + kDegreeSignUtf8 + ".";
+        }
+        if (transit.extrapolatedDays && *transit.extrapolatedDays > 0) {
+            const ListedTrack* track = trackOf(listing, transit.row);
+            const bool past = !track || transit.utcPosixSeconds > track->lastRow_s;
+            description += " The longitude is extrapolated, " +
+                           daysText(*transit.extrapolatedDays) + " days " +
+                           (past ? "past the last row" : "before the first row") + " of the track.";
         }
         add("BEGIN:VEVENT");
         add("UID:" + icsTime(posix) + "-" + uidName(name) + "@transits.velorin");

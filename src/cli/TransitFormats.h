@@ -14,20 +14,29 @@
 
 namespace velorin {
 
+// A listed feature's track: its rows run from firstRow_s to lastRow_s.
+struct ListedTrack {
+    int row = 0;  // FeatureTable row
+    double firstRow_s = 0, lastRow_s = 0;
+};
+
 struct TransitListing {
-    std::vector<Transit> transits;   // in time order
-    std::vector<std::string> names;  // UTF-8 name of each FeatureTable row, indexed by row
-    double from_s = 0, to_s = 0;     // the span searched, UTC POSIX seconds
-    std::optional<Site> site;        // the transits carry altitudes when it is given
+    std::vector<Transit> transits;    // in time order
+    std::vector<ListedTrack> tracks;  // of the listed features that have one, in list order
+    std::vector<std::string> names;   // UTF-8 name of each FeatureTable row, indexed by row
+    double from_s = 0, to_s = 0;      // the span searched, UTC POSIX seconds
+    std::optional<Site> site;         // the transits carry altitudes when it is given
     ObservingLimits limits;
     std::string zone;  // the name of the zone of the local times; empty: the computer's
 };
 
-// A header line, then one row per transit; utc and local to the second.
+// A header line, then one row per transit; utc and local to the second; extrapolated_days to a
+// tenth of a day (0 between the track's rows, empty without a track).
 std::string transitsCsv(const TransitListing& listing);
 
 // An aligned table, times to the minute, grouped by night: a night runs from local noon to the
-// next local noon and is named by the date of its evening.
+// next local noon and is named by the date of its evening. Each tracked feature gets a line on
+// its track's last row and how far the list runs past it.
 std::string transitsText(const TransitListing& listing);
 
 // An iCalendar object, one event per transit (per observable transit when a site is given) from

@@ -228,6 +228,12 @@ int runTransitsCommand(const std::vector<std::string_view>& args, const CommandC
         return reportUsageError(context.err, kCommand, error);
     }
     listing.transits = featureTransits(state, rows, from_s, to_s, options.site);
+    for (const int row : rows) {
+        if (const FeatureTrack* track =
+                findTrack(state.featureTracks, state.featureTable.name[row]))
+            listing.tracks.push_back(
+                {row, track->points.front().posixSeconds, track->points.back().posixSeconds});
+    }
     listing.from_s = from_s;
     listing.to_s = to_s;
     listing.site = options.site;

@@ -150,10 +150,14 @@ FileBytes readRegularFile(const std::filesystem::path& path, std::size_t maxByte
         result.fault = {FileFault::Kind::TooLarge};
         return result;
     }
-    // The size is only a hint: the file may grow while it is read.
+    // The size is only a hint: the file may grow while it is read. A buffer of that size and a
+    // chunk more takes the whole file at the first read and sees its end at the second.
+    const std::size_t expected = static_cast<std::size_t>(status.st_size);
+    result.bytes.reserve(std::min(expected, maxBytes) + 1 + kReadChunk_bytes);
     for (;;) {
         const std::size_t had = result.bytes.size();
-        const std::size_t room = std::min(kReadChunk_bytes, maxBytes + 1 - had);
+        const std::size_t wanted = had < expected ? expected + 1 - had : kReadChunk_bytes;
+        const std::size_t room = std::min(wanted, maxBytes + 1 - had);
         result.bytes.resize(had + room);
         const ssize_t n = ::read(fd.get(), result.bytes.data() + had, room);
         if (n < 0 && errno == EINTR) {

@@ -16,9 +16,13 @@
 #include "observing/Tracks.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <deque>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -77,6 +81,8 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
+void settleDrift(FeatureTrack& track);
+
 class Parser {
 public:
     Parser(std::string_view text, const std::string& fileLabel) : text_(text), label_(fileLabel) {
@@ -84,22 +90,26 @@ public:
     }
 
     FeatureTracks run() {
+        // A row for each line at most: the rows never grow while they are read.
+        const auto lines = static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\n'));
+        rows_.reserve(lines + 1);
         bool headerSeen = false;
         while (nextLine()) {
             const std::string_view content = trimmed(line_);
             if (content.empty() || content.front() == '#') continue;
-            const std::vector<std::string> fields = splitFields(line_);
+            splitFields(line_);
             if (!headerSeen) {
-                checkHeader(fields);
+                checkHeader();
                 headerSeen = true;
             } else {
-                addRow(fields);
+                addRow();
             }
         }
         if (!headerSeen) {
             throw TrackFileError(label_ + ": the header line \"" + std::string(kHeader) +
                                  "\" is missing");
         }
+        fillTracks();
         return std::move(tracks_);
     }
 
@@ -119,26 +129,40 @@ private:
         throw TrackFileError(label_ + ", line " + std::to_string(lineNumber_) + ": " + what);
     }
 
-    std::vector<std::string> splitFields(std::string_view line) const {
-        std::vector<std::string> fields;
+    // Splits `line` into fieldCount_ fields; the first four are kept in fields_, views into the
+    // line or, for a quoted field with doubled quotes, into a buffer of its own.
+    void splitFields(std::string_view line) {
+        fieldCount_ = 0;
         std::size_t i = 0;
         while (true) {
-            std::string field;
+            std::string_view field;
             while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
             if (i < line.size() && line[i] == '"') {
                 ++i;
+                const std::size_t first = i;
+                bool doubled = false;
                 while (true) {
                     if (i >= line.size()) fail("a quoted field has no closing quote");
                     if (line[i] == '"') {
                         if (i + 1 < line.size() && line[i + 1] == '"') {
-                            field += '"';
+                            doubled = true;
                             i += 2;
                             continue;
                         }
-                        ++i;
                         break;
                     }
-                    field += line[i++];
+                    ++i;
+                }
+                field = line.substr(first, i - first);
+                ++i;  // the closing quote
+                if (doubled && fieldCount_ < kColumnCount) {
+                    std::string& unquoted = unquoted_[fieldCount_];
+                    unquoted.clear();
+                    for (std::size_t k = 0; k < field.size(); ++k) {
+                        unquoted += field[k];
+                        if (field[k] == '"') ++k;  // the second of the pair
+                    }
+                    field = unquoted;
                 }
                 while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
                 if (i < line.size() && line[i] != ',') {
@@ -147,61 +171,105 @@ private:
                 }
             } else {
                 const std::size_t comma = std::min(line.find(',', i), line.size());
-                field = std::string(trimmed(line.substr(i, comma - i)));
+                field = trimmed(line.substr(i, comma - i));
                 i = comma;
             }
-            fields.push_back(std::move(field));
+            if (fieldCount_ < kColumnCount) fields_[fieldCount_] = field;
+            ++fieldCount_;
             if (i >= line.size()) break;
             ++i;  // the comma
         }
-        return fields;
     }
 
-    void checkHeader(const std::vector<std::string>& fields) const {
-        const bool matches = fields.size() == kColumnCount &&
-                             std::equal(fields.begin(), fields.end(), std::begin(kColumns));
+    void checkHeader() const {
+        const bool matches = fieldCount_ == kColumnCount &&
+                             std::equal(fields_.begin(), fields_.end(), std::begin(kColumns));
         if (!matches) {
             fail("the header is " + quoted(line_) + ", expected \"" + std::string(kHeader) + "\"");
         }
     }
 
-    void addRow(const std::vector<std::string>& fields) {
-        if (fields.size() != kColumnCount) {
-            fail("the row has " + std::to_string(fields.size()) +
-                 (fields.size() == 1 ? " field" : " fields") + ", expected 4 (" +
+    void addRow() {
+        if (fieldCount_ != kColumnCount) {
+            fail("the row has " + std::to_string(fieldCount_) +
+                 (fieldCount_ == 1 ? " field" : " fields") + ", expected 4 (" +
                  std::string(kHeader) + ")");
         }
-        const std::string& feature = fields[0];
+        const std::string_view feature = fields_[0];
         if (feature.empty()) fail("feature is empty");
-        const double instant = dateOf(fields[1]);
-        const double longitude = longitudeOf(fields[2]);
+        const double instant = dateOf(fields_[1]);
+        const double longitude = longitudeOf(fields_[2]);
 
-        auto track = std::find_if(tracks_.begin(), tracks_.end(),
-                                  [&](const FeatureTrack& t) { return t.feature == feature; });
-        if (track == tracks_.end()) {
-            tracks_.push_back({feature, {}});
-            lastLines_.push_back(0);
-            track = tracks_.end() - 1;
-        }
-        const std::size_t index = static_cast<std::size_t>(track - tracks_.begin());
-        if (!track->points.empty()) {
-            const double previous = track->points.back().posixSeconds;
-            const std::string where = " of line " + std::to_string(lastLines_[index]);
-            if (instant == previous) {
-                fail("date " + quoted(fields[1]) + " of " + quoted(feature) + " repeats the date" +
-                     where);
+        const std::size_t index = trackOf(feature);
+        SoFar& track = sofar_[index];
+        if (track.rows > 0) {
+            if (instant == track.lastInstant) {
+                fail("date " + quoted(fields_[1]) + " of " + quoted(feature) +
+                     " repeats the date of line " + std::to_string(track.lastLine));
             }
-            if (instant < previous) {
-                fail("date " + quoted(fields[1]) + " of " + quoted(feature) +
-                     " comes before the date" + where + "; the rows of a feature go in date order");
+            if (instant < track.lastInstant) {
+                fail("date " + quoted(fields_[1]) + " of " + quoted(feature) +
+                     " comes before the date of line " + std::to_string(track.lastLine) +
+                     "; the rows of a feature go in date order");
             }
         }
-        track->points.push_back({instant, longitude, fields[3]});
-        lastLines_[index] = lineNumber_;
+        track.lastInstant = instant;
+        track.lastLine = lineNumber_;
+        ++track.rows;
+        rows_.push_back({index, instant, longitude, held(fields_[3], 3)});
+    }
+
+    // The number of the track of `feature`, a new one for a name not seen before. The names are
+    // found by open addressing in a table of at least twice as many slots, each with the name's
+    // hash, so that a name not seen before costs a probe or two into a small table.
+    std::size_t trackOf(std::string_view feature) {
+        const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(feature));
+        if (2 * (sofar_.size() + 1) > slots_.size()) growIndex();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (slot.track == 0) {
+                if (sofar_.size() >= std::numeric_limits<std::uint32_t>::max() - 1)
+                    fail("too many features");
+                slot = {hash, static_cast<std::uint32_t>(sofar_.size() + 1)};
+                sofar_.push_back({held(feature, 0), hash});
+                return sofar_.size() - 1;
+            }
+            if (slot.hash == hash && sofar_[slot.track - 1].name == feature) return slot.track - 1;
+        }
+    }
+
+    void growIndex() {
+        slots_.assign(std::max<std::size_t>(16, 2 * slots_.size()), Slot{});
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t track = 0; track < sofar_.size(); ++track) {
+            std::size_t i = sofar_[track].hash & mask;
+            while (slots_[i].track != 0) i = (i + 1) & mask;
+            slots_[i] = {sofar_[track].hash, static_cast<std::uint32_t>(track + 1)};
+        }
+    }
+
+    // Field `column`, which may lie in the buffer the next row reuses, where it stays.
+    std::string_view held(std::string_view field, std::size_t column) {
+        return field.data() == unquoted_[column].data() ? heldTexts_.emplace_back(field) : field;
+    }
+
+    // The rows into their tracks, each track's in one allocation.
+    void fillTracks() {
+        tracks_.resize(sofar_.size());
+        for (std::size_t i = 0; i < tracks_.size(); ++i) {
+            tracks_[i].feature = sofar_[i].name;
+            tracks_[i].points.reserve(sofar_[i].rows);
+        }
+        for (const Row& row : rows_) {
+            tracks_[row.track].points.push_back(
+                {row.instant, row.longitude, std::string(row.source)});
+        }
+        for (FeatureTrack& track : tracks_) settleDrift(track);
     }
 
     // 0h UT of a date written YYYY-MM-DD.
-    double dateOf(const std::string& text) const {
+    double dateOf(std::string_view text) const {
         const auto digits = [&](std::size_t from, std::size_t count) -> std::optional<int> {
             int value = 0;
             for (std::size_t i = from; i < from + count; ++i) {
@@ -215,15 +283,16 @@ private:
         const std::optional<int> month = shaped ? digits(5, 2) : std::nullopt;
         const std::optional<int> day = shaped ? digits(8, 2) : std::nullopt;
         if (!year || !month || !day) fail("date " + quoted(text) + " is not a date YYYY-MM-DD");
-        const double instant = posixSecondsFromUtc(*year, *month, *day, 0, 0, 0);
-        const UtcFields back = utcFieldsFromPosixSeconds(instant);
-        if (*month < 1 || *month > 12 || back.day != *day || back.month != *month) {
+        static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        const bool leap = (*year % 4 == 0 && *year % 100 != 0) || *year % 400 == 0;
+        if (*month < 1 || *month > 12 || *day < 1 ||
+            *day > kMonthDays[*month - 1] + (*month == 2 && leap ? 1 : 0)) {
             fail("date " + quoted(text) + " does not exist");
         }
-        return instant;
+        return static_cast<double>(daysFromCivil(*year, *month, *day)) * kSecondsPerDay;
     }
 
-    double longitudeOf(const std::string& text) const {
+    double longitudeOf(std::string_view text) const {
         double value = 0;
         const char* end = text.data() + text.size();
         const auto [stop, error] = fromChars(text.data(), end, value);
@@ -239,8 +308,32 @@ private:
     std::size_t pos_ = 0;
     int lineNumber_ = 0;
     std::string_view line_;
+    std::array<std::string_view, kColumnCount> fields_;
+    std::size_t fieldCount_ = 0;
+    std::array<std::string, kColumnCount> unquoted_;
     FeatureTracks tracks_;
-    std::vector<int> lastLines_;  // per track, the line of its latest row
+    // The rows are read first, checked, and then put into their tracks.
+    struct Row {
+        std::size_t track = 0;
+        double instant = 0, longitude = 0;
+        std::string_view source;
+    };
+    struct SoFar {  // of a track while the rows are read
+        std::string_view name;
+        std::uint32_t hash = 0;
+        double lastInstant = 0;
+        int lastLine = 0;
+        std::size_t rows = 0;
+    };
+    std::vector<Row> rows_;
+    std::vector<SoFar> sofar_;
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t track = 0;  // its number + 1; 0 for an empty slot
+    };
+    std::vector<Slot> slots_;
+    // Names and sources are views into the text, or into heldTexts_ for those with doubled quotes.
+    std::deque<std::string> heldTexts_;
 };
 
 // The step from longitude a to longitude b the short way round, in (-180, 180].
@@ -283,6 +376,12 @@ double rateAfterLastRow(const std::vector<TrackPoint>& points) {
            (last - before.posixSeconds);
 }
 
+void settleDrift(FeatureTrack& track) {
+    if (track.points.empty()) return;
+    track.drift = {track.points.size(), track.points.back().posixSeconds,
+                   rateAfterLastRow(track.points)};
+}
+
 double intoCircle(double longitude_deg) {
     double value = longitude_deg - 360 * std::floor(longitude_deg / 360);
     if (value >= 360) value = 0;
@@ -296,6 +395,7 @@ FeatureTracks parseTracks(std::string_view text, const std::string& fileLabel) {
 }
 
 double trackLongitude(const FeatureTrack& track, double utcPosixSeconds) {
+    const TrackDrift& drift = track.drift;
     const std::vector<TrackPoint>& points = track.points;
     if (points.empty()) return std::numeric_limits<double>::quiet_NaN();
     const double t = utcPosixSeconds;
@@ -305,7 +405,9 @@ double trackLongitude(const FeatureTrack& track, double utcPosixSeconds) {
     const TrackPoint& last = points.back();
     if (t >= last.posixSeconds) {
         const double elapsed = std::min(t - last.posixSeconds, kMaxExtrapolation_s);
-        return intoCircle(last.longitude_deg + rateAfterLastRow(points) * elapsed);
+        const bool settled = drift.rows == points.size() && drift.lastRow_s == last.posixSeconds;
+        const double rate = settled ? drift.degPerS : rateAfterLastRow(points);
+        return intoCircle(last.longitude_deg + rate * elapsed);
     }
     const auto after =
         std::upper_bound(points.begin(), points.end(), t,

@@ -118,6 +118,15 @@ std::vector<double> meridianCrossings(const LongitudeOfTime& meridian,
     return crossings;
 }
 
+double daysOutsideTrack(const FeatureTrack& track, double utcPosixSeconds) {
+    if (track.points.empty()) return 0;
+    const double first = track.points.front().posixSeconds;
+    const double last = track.points.back().posixSeconds;
+    if (utcPosixSeconds > last) return (utcPosixSeconds - last) / kSecondsPerDay;
+    if (utcPosixSeconds < first) return (first - utcPosixSeconds) / kSecondsPerDay;
+    return 0;
+}
+
 bool isObservable(const SiteAltitudes& altitudes, const ObservingLimits& limits) {
     return altitudes.jupiter_deg >= limits.minJupiterAltitude_deg &&
            altitudes.sun_deg <= limits.maxSunAltitude_deg;
@@ -127,13 +136,21 @@ std::vector<Transit> featureTransits(const ProgramState& state, const std::vecto
                                      double from_s, double to_s, const std::optional<Site>& site,
                                      const LongitudeOfTime& meridian) {
     std::vector<Transit> transits;
+    // The altitudes at every transit come from one span; a list of one day barely needs it.
+    std::optional<SiteAltitudeSpan> altitudes;
+    if (site && to_s - from_s > 2 * kSecondsPerDay) altitudes.emplace(from_s, to_s, *site);
     for (const int row : rows) {
         const LongitudeOfTime feature = [&state, row](double t) {
             return featureLongitudeAt(state, row, t);
         };
+        const FeatureTrack* track =
+            row >= 1 && row <= kTableRows
+                ? findTrack(state.featureTracks, state.featureTable.name[row])
+                : nullptr;
         for (const double t : meridianCrossings(meridian, feature, from_s, to_s)) {
-            Transit transit{row, t, wrapped360(feature(t)), std::nullopt};
-            if (site) transit.altitudes = siteAltitudes(t, *site);
+            Transit transit{row, t, wrapped360(feature(t)), std::nullopt, std::nullopt};
+            if (track) transit.extrapolatedDays = daysOutsideTrack(*track, t);
+            if (site) transit.altitudes = altitudes ? altitudes->at(t) : siteAltitudes(t, *site);
             transits.push_back(transit);
         }
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "observing/Site.h"
+#include "state/FeatureTrack.h"
 #include "state/ProgramState.h"
 
 namespace velorin {
@@ -36,7 +37,13 @@ struct Transit {
     double utcPosixSeconds = 0;              // the instant of the transit
     double longitude_deg = 0;                // the System II longitude crossed, [0, 360)
     std::optional<SiteAltitudes> altitudes;  // at the transit, when a site was given
+    // For a feature with a track: 0 between its rows, else the days past its last row or before
+    // its first, where its longitude is a guess.
+    std::optional<double> extrapolatedDays;
 };
+
+// The days `utcPosixSeconds` lies past the track's last row or before its first; 0 between.
+double daysOutsideTrack(const FeatureTrack& track, double utcPosixSeconds);
 
 // The transits of the feature rows `rows` in [from_s, to_s) at `meridian`, each feature at its
 // longitude at the instant (tracked when it has a track): in time order, at one instant in the

@@ -2,7 +2,9 @@
 // the top like the help pages: a title, what the list covers, a column header, up to 14 transits,
 // then the pause. More transits go on further pages with the same header. Times are to the
 // minute: UT, and local time as the program knows it (UT minus utOffsetHours); with a site the
-// altitudes of Jupiter and the Sun at the transit follow.
+// altitudes of Jupiter and the Sun at the transit follow. A tracked longitude outside its track's
+// rows carries how far it is extrapolated ("93°+236d" on the screen). Past the years of the precise
+// ephemeris a line says so below the transits.
 
 #include "screens/TransitPage.h"
 
@@ -17,6 +19,7 @@
 #include "observing/Transits.h"
 #include "text/Cp437.h"
 #include "time/Instant.h"
+#include "time/PreciseMeridian.h"
 
 namespace velorin {
 
@@ -67,11 +70,30 @@ std::string row(const std::string& feature, const std::string& longitude, const 
     return line;
 }
 
+// How far a tracked longitude is a guess: "+236d" days past the track's last row, "-12d" before
+// its first, years ("+5y") from 1000 days on; nothing between the rows or without a track.
+std::string guessText(const ProgramState& state, const Transit& transit) {
+    if (!transit.extrapolatedDays || !(*transit.extrapolatedDays >= 0.5)) return {};
+    const FeatureTrack* track =
+        findTrack(state.featureTracks, state.featureTable.name[transit.row]);
+    const bool past = !track || transit.utcPosixSeconds > track->points.back().posixSeconds;
+    const double days = std::min(*transit.extrapolatedDays, 999 * 365.25);
+    char text[16];
+    if (days < 999.5) {
+        std::snprintf(text, sizeof text, "%c%lldd", past ? '+' : '-', std::llround(days));
+    } else {
+        std::snprintf(text, sizeof text, "%c%lldy", past ? '+' : '-', std::llround(days / 365.25));
+    }
+    return text;
+}
+
 // The pages, each a list of lines without the pause.
 std::vector<std::vector<std::string>> transitPages(const ProgramState& state,
                                                    const std::optional<Site>& site, double from_s,
                                                    const std::vector<Transit>& transits) {
     const bool withSite = site.has_value();
+    // A span that leaves the precise span says so once, below its transits.
+    const bool withinPrecise = withinPreciseSpan(from_s) && withinPreciseSpan(from_s + kSpan_s);
     const std::size_t pageCount =
         std::max<std::size_t>(1, (transits.size() + kTransitsPerPage - 1) / kTransitsPerPage);
     std::vector<std::vector<std::string>> pages;
@@ -98,17 +120,22 @@ std::vector<std::vector<std::string>> transitPages(const ProgramState& state,
         const std::size_t end = std::min(transits.size(), first + kTransitsPerPage);
         for (std::size_t i = first; i < end; ++i) {
             const Transit& t = transits[i];
-            char longitude[16];
+            char longitude[32];
             const double rounded = std::round(t.longitude_deg);
-            std::snprintf(longitude, sizeof longitude, "%.0f%s", rounded >= 360 ? 0.0 : rounded,
-                          kDegree);
+            std::snprintf(longitude, sizeof longitude, "%.0f%s%s", rounded >= 360 ? 0.0 : rounded,
+                          kDegree, guessText(state, t).c_str());
             lines.push_back(row(state.featureTable.name[t.row], longitude,
                                 minuteText(t.utcPosixSeconds),
                                 minuteText(t.utcPosixSeconds - state.utOffsetHours * 3600),
                                 t.altitudes ? altitudeText(t.altitudes->jupiter_deg) : "",
                                 t.altitudes ? altitudeText(t.altitudes->sun_deg) : "", withSite));
         }
-        if (transits.empty()) {
+        const bool lastPage = page + 1 == pageCount;
+        if (lastPage && !withinPrecise) {
+            lines.push_back(" The transits are computed for the years " +
+                            std::to_string(kPreciseFirstYear) + " to " +
+                            std::to_string(kPreciseEndYear - 1) + " only.");
+        } else if (transits.empty()) {
             lines.push_back(state.featureCount >= 1 ? " No transit in these 24 hours."
                                                     : " VELORIN5.DAT holds no feature.");
         }

@@ -1,13 +1,14 @@
 #include "time/PreciseMeridian.h"
 
 #include <erfa.h>
-#include <libnova/jupiter.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "time/Instant.h"
+#include "time/JupiterTable.h"
 
 namespace velorin {
 
@@ -109,25 +110,16 @@ namespace {
 
 using Vector = std::array<double, 3>;
 
+CentralMeridians notANumber() {
+    const double nan = std::nan("");
+    return {nan, nan, nan};
+}
+
 // TT in days from J2000.0 at a UTC instant; TDB differs from TT by under 2 ms, 0.00002 degree of
 // rotation, and is taken as TT.
 double ttDaysOf(double utcPosixSeconds) {
     const JulianDate utc = julianDateOf(utcPosixSeconds);
     return (utc.whole - kJ2000) + utc.fraction + ttMinusUtc_s(utcPosixSeconds) / kSecondsPerDay;
-}
-
-// Jupiter's heliocentric position by VSOP87 (libnova: the full series, on the J2000 ecliptic),
-// turned onto the J2000 equator (IAU 2006 obliquity; the frames of VSOP87, FK5 and the ICRS
-// agree within 0.1"). ERFA's own Jupiter (eraPlan94) is off by up to 53" in 1950-2050, 0.015
-// degree of longitude; VSOP87 keeps within about 1".
-Vector jupiterVsop87(double tt_d) {
-    ln_helio_posn p;
-    ln_get_jupiter_helio_coords(kJ2000 + tt_d, &p);
-    const double L = p.L / kDegPerRad, B = p.B / kDegPerRad;
-    const double x = p.R * std::cos(B) * std::cos(L), y = p.R * std::cos(B) * std::sin(L),
-                 z = p.R * std::sin(B);
-    const double eps = eraObl06(kJ2000, 0);
-    return {x, y * std::cos(eps) - z * std::sin(eps), y * std::sin(eps) + z * std::cos(eps)};
 }
 
 // ERFA's Earth-Moon barycentre stands for the Earth: with the theory's own error it moves the
@@ -162,10 +154,7 @@ void poleAngles(double d, double& alpha0, double& delta0) {
 // position near the instant the light left it.
 template <class JupiterAt>
 CentralMeridians meridiansAt(double tt_d, const JupiterAt& jupiterAt) {
-    if (!std::isfinite(tt_d)) {
-        const double nan = std::nan("");
-        return {nan, nan, nan};
-    }
+    if (!std::isfinite(tt_d)) return notANumber();
     const Vector earth = earthAt(tt_d);
     double toEarth[3] = {0, 0, 0};
     double lightTime_d = 0;
@@ -199,7 +188,14 @@ CentralMeridians meridiansAt(double tt_d, const JupiterAt& jupiterAt) {
 }
 
 CentralMeridians directMeridians(double tt_d) {
-    if (!std::isfinite(tt_d)) return meridiansAt(tt_d, [](double) { return Vector{}; });
+    if (!std::isfinite(tt_d)) return notANumber();
+    // The table where it holds every instant the light may have left Jupiter (an hour before).
+    if (jupiterFromTable(tt_d - 1) && jupiterFromTable(tt_d)) {
+        return meridiansAt(tt_d, [](double t) {
+            const std::optional<Vector> position = jupiterFromTable(t);
+            return position ? *position : jupiterVsop87(t);
+        });
+    }
     // ERFA's Jupiter finds the light time within a second; VSOP87's position then, carried by
     // ERFA's velocity over that second (which leaves an error of metres), gives the rest.
     const Vector earth = earthAt(tt_d);
@@ -226,6 +222,19 @@ constexpr double kLongestSpan_d = 36525;
 
 }  // namespace
 
+namespace {
+
+const double kPreciseFirst_s =
+    static_cast<double>(daysFromCivil(kPreciseFirstYear, 1, 1)) * kSecondsPerDay;
+const double kPreciseEnd_s =
+    static_cast<double>(daysFromCivil(kPreciseEndYear, 1, 1)) * kSecondsPerDay;
+
+}  // namespace
+
+bool withinPreciseSpan(double utcPosixSeconds) {
+    return utcPosixSeconds >= kPreciseFirst_s && utcPosixSeconds < kPreciseEnd_s;
+}
+
 double ttDaysFromJ2000(double utcPosixSeconds) { return ttDaysOf(utcPosixSeconds); }
 
 std::array<double, 3> jupiterHeliocentric_au(double tt_d) { return jupiterVsop87(tt_d); }
@@ -240,12 +249,18 @@ std::array<double, 3> jupiterNorthPole(double tt_d) {
 }
 
 CentralMeridians preciseCentralMeridians(double utcPosixSeconds) {
+    if (!withinPreciseSpan(utcPosixSeconds)) return notANumber();
     return directMeridians(ttDaysOf(utcPosixSeconds));
 }
 
 PreciseMeridianSpan::PreciseMeridianSpan(double fromUtcPosixSeconds, double toUtcPosixSeconds) {
-    const double from_d = ttDaysOf(std::min(fromUtcPosixSeconds, toUtcPosixSeconds));
-    const double to_d = ttDaysOf(std::max(fromUtcPosixSeconds, toUtcPosixSeconds));
+    // Nodes only within the precise span, where anything is answered.
+    const double from_s =
+        std::max(std::min(fromUtcPosixSeconds, toUtcPosixSeconds), kPreciseFirst_s);
+    const double to_s = std::min(std::max(fromUtcPosixSeconds, toUtcPosixSeconds), kPreciseEnd_s);
+    if (!(from_s <= to_s)) return;
+    const double from_d = ttDaysOf(from_s);
+    const double to_d = ttDaysOf(to_s);
     if (!(std::isfinite(from_d) && std::isfinite(to_d) && to_d - from_d <= kLongestSpan_d)) return;
     // One node before the first instant's light left Jupiter (an hour at most) and two after
     // the last, for the four nodes of each interval's interpolation.
@@ -257,6 +272,7 @@ PreciseMeridianSpan::PreciseMeridianSpan(double fromUtcPosixSeconds, double toUt
 }
 
 CentralMeridians PreciseMeridianSpan::at(double utcPosixSeconds) const {
+    if (!withinPreciseSpan(utcPosixSeconds)) return notANumber();
     const double tt_d = ttDaysOf(utcPosixSeconds);
     const double earliest_d = firstNode_d_ + kNodeSpacing_d + 1;
     const double latest_d =
@@ -266,6 +282,9 @@ CentralMeridians PreciseMeridianSpan::at(double utcPosixSeconds) const {
     // some metres at 16 days' spacing.
     return meridiansAt(tt_d, [this](double t) {
         const double offset = (t - firstNode_d_) / kNodeSpacing_d;
+        // The light time keeps t within the nodes; anything else is computed directly.
+        if (!(offset >= 1 && offset < static_cast<double>(nodes_.size()) - 2))
+            return jupiterVsop87(t);
         const auto i = static_cast<std::size_t>(std::floor(offset));
         const double u = offset - std::floor(offset);
         const double w[4] = {-u * (u - 1) * (u - 2) / 6, (u + 1) * (u - 1) * (u - 2) / 2,

@@ -9,7 +9,14 @@
 
 namespace velorin {
 
-// Sub-Earth longitudes, degrees in [0, 360); NaN for an instant that is not finite.
+// The precise computations (these and the site altitudes of observing/Site.h) hold from
+// 1000-01-01 00:00 UTC up to 3000-01-01 00:00 UTC, the span over which the planetary theories
+// they rest on keep their stated accuracy; outside it they give NaN.
+constexpr int kPreciseFirstYear = 1000;
+constexpr int kPreciseEndYear = 3000;  // the span ends as this year begins
+bool withinPreciseSpan(double utcPosixSeconds);
+
+// Sub-Earth longitudes, degrees in [0, 360); NaN for an instant outside the precise span.
 struct CentralMeridians {
     double systemI_deg = 0;
     double systemII_deg = 0;
@@ -20,13 +27,11 @@ struct CentralMeridians {
 // instant that is not finite.
 double ttMinusUtc_s(double utcPosixSeconds);
 
-// About 40 microseconds a call, nearly all of it Jupiter's position.
+// From 1800 to 2200 Jupiter comes from a table of the theory (time/JupiterTable.h), which moves
+// the longitudes by under 0.000001 degree, and a call costs about a microsecond; elsewhere the
+// full theory costs about 40.
 CentralMeridians preciseCentralMeridians(double utcPosixSeconds);
 
-// The same longitudes, within 0.000001 degree, for many instants of one span at a small part of
-// the cost: Jupiter's position is worked out every 16 days across the span once, and
-// interpolated between. Instants outside the span are computed directly. Spans over a century,
-// or with ends that are not finite, hold nothing and compute every instant directly.
 // TT days from J2000.0 at a UTC instant, TDB taken as TT (under 2 ms apart).
 double ttDaysFromJ2000(double utcPosixSeconds);
 
@@ -38,6 +43,11 @@ std::array<double, 3> earthHeliocentric_au(double tt_d);
 // The unit vector of Jupiter's north pole of rotation on the J2000 equator (IAU).
 std::array<double, 3> jupiterNorthPole(double tt_d);
 
+// The same longitudes, within 0.000001 degree, for many instants of one span at a small part of
+// the cost: Jupiter's position is worked out every 16 days across the span once, and
+// interpolated between. Instants outside the span are computed directly. Spans over a century,
+// or with ends that are not finite, hold nothing and compute every instant directly; instants
+// outside the precise span give NaN.
 class PreciseMeridianSpan {
 public:
     PreciseMeridianSpan(double fromUtcPosixSeconds, double toUtcPosixSeconds);

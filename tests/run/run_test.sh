@@ -53,10 +53,10 @@ grep -q "VELORIN keeps its files in" "$work/err.txt" || fail "the first start do
 run transits --from 2026-03-01 --days 2 --format csv
 [ "$status" -eq 0 ] || fail "csv: status $status; $(cat "$work/err.txt")"
 header=$(head -n 1 "$work/out.txt")
-[ "$header" = "feature,utc,local,cm2_deg,jupiter_alt_deg,sun_alt_deg,observable" ] ||
+[ "$header" = "feature,utc,local,cm2_deg,jupiter_alt_deg,sun_alt_deg,observable,extrapolated_days" ] ||
     fail "csv starts with $header"
 columns=$(awk -F, '{ print NF }' "$work/out.txt" | sort -u)
-[ "$columns" = 7 ] || fail "csv rows of $columns columns"
+[ "$columns" = 8 ] || fail "csv rows of $columns columns"
 [ "$(wc -l <"$work/out.txt")" -gt 1 ] || fail "csv without rows"
 grep -q "VELORIN keeps its files in" "$work/err.txt" && fail "a later start says where again"
 
