@@ -95,8 +95,9 @@ void BM_StartUpToFirstPresent(benchmark::State& state) {
     const DataCopy data;
     for (auto _ : state) {
         FirstPresentHost host;
-        ScreenServices screen(host, data.path());
-        Program program{ProgramState{}, screen};
+        ScreenServices screen(host);
+        TextFiles files(data.path());
+        Program program{ProgramState{}, screen, files};
         try {
             runProgram(program);
             state.SkipWithError("nothing was presented");

@@ -43,7 +43,7 @@ double maximum(const std::vector<double>& values) {
 // 22 July 1994 12:00 UT, labels on: the Great Red Spot, three impact sites and every label.
 class ShippedView {
 public:
-    ShippedView() : screen_(host_, kShippedData), program_{ProgramState{}, screen_} {
+    ShippedView() : screen_(host_), files_(kShippedData), program_{ProgramState{}, screen_, files_} {
         ProgramState& s = program_.state;
         setStartValues(s);
         std::swap(s.labelFlag, s.labelFlagOther);
@@ -68,6 +68,7 @@ public:
 private:
     SilentHost host_;
     ScreenServices screen_;
+    TextFiles files_;
     Program program_;
 };
 

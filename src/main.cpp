@@ -286,8 +286,9 @@ int runWindow(const HeadlessOptions& options) {
     }
     std::optional<GifRecordingHost> recordingHost;
     if (recorder) recordingHost.emplace(*host, *recorder);
-    ScreenServices screen(recordingHost ? static_cast<Host&>(*recordingHost) : *host, ".");
-    Program program{ProgramState{}, screen};
+    ScreenServices screen(recordingHost ? static_cast<Host&>(*recordingHost) : *host);
+    TextFiles files(".");
+    Program program{ProgramState{}, screen, files};
     program.site = options.site;
     int status = 0;
     try {

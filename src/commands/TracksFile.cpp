@@ -61,9 +61,9 @@ FatalError tracksFileFatal(const TrackFileError& error, const std::filesystem::p
 
 void readTracksFile(Program& program) {
     try {
-        program.state.featureTracks = loadTracksFile(program.screen.directory());
+        program.state.featureTracks = loadTracksFile(program.files.directory());
     } catch (const TrackFileError& error) {
-        throw tracksFileFatal(error, program.screen.directory());
+        throw tracksFileFatal(error, program.files.directory());
     }
 }
 

@@ -117,9 +117,9 @@ HeadlessResult runHeadless(const HeadlessOptions& options) {
                          options.shape);
         recordingHost.emplace(host, *recorder);
     }
-    ScreenServices screen(recordingHost ? static_cast<Host&>(*recordingHost) : host,
-                          options.directory);
-    Program program{ProgramState{}, screen};
+    ScreenServices screen(recordingHost ? static_cast<Host&>(*recordingHost) : host);
+    TextFiles files(options.directory);
+    Program program{ProgramState{}, screen, files};
     program.site = options.site;
     HeadlessResult result;
     try {

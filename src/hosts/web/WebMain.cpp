@@ -114,8 +114,9 @@ int main() {
         return 2;
     }
     WebHost host(clock);
-    ScreenServices screen(host, kWork);
-    Program program{ProgramState{}, screen};
+    ScreenServices screen(host);
+    TextFiles files(kWork);
+    Program program{ProgramState{}, screen, files};
     program.site = site.site;
     std::string state = "ended";
     std::string detail;
