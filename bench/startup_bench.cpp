@@ -85,7 +85,7 @@ BENCHMARK_CAPTURE(BM_ProgramStart, headless_title,
 // Ends the run at the first present.
 class FirstPresentHost : public Host {
 public:
-    void present(const Page&, const Palette&, DisplayMode) override { throw EndOfInput(); }
+    void present(const Frame&) override { throw EndOfInput(); }
     std::string pollKey() override { return ""; }
     void waitForInput(int) override {}
     LocalTime readClock() override { return {1994, 7, 16, 20, 0, 0.0}; }

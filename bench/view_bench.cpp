@@ -23,7 +23,7 @@ namespace {
 
 class SilentHost : public Host {
 public:
-    void present(const Page&, const Palette&, DisplayMode) override {}
+    void present(const Frame&) override {}
     std::string pollKey() override { return ""; }
     void waitForInput(int) override {}
     LocalTime readClock() override { return {1994, 7, 22, 12, 0, 0.0}; }

@@ -311,7 +311,7 @@ int runWindow(const HeadlessOptions& options) {
     }
     if (recorder) {
         try {
-            recorder->addFrame(screen.page(screen.shownPage()), screen.palette());
+            recorder->addFrame(screen.shownFrame());
             recorder->finish();
         } catch (const OutputFileError& error) {
             std::cerr << "velorin: " << terminalSafe(error.what()) << '\n';

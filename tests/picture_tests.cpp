@@ -23,6 +23,18 @@ namespace {
 
 using test::TempDir;
 
+// Hands pictures to a recorder as the services do, each counted as written all over.
+class FrameFeed {
+public:
+    void add(GifRecorder& recorder, const Page& page, const Palette& palette) {
+        tracker_.wroteAll(0);
+        recorder.addFrame(tracker_.frame(0, page, palette, DisplayMode::Graphics));
+    }
+
+private:
+    FrameTracker tracker_;
+};
+
 // The pHYs chunk of a PNG file: pixels per unit along x and y, and the unit; all 0 without one.
 struct Density {
     std::uint32_t x = 0, y = 0;
@@ -180,7 +192,8 @@ TEST(GifRecorder, EveryChangedPictureIsOneFrameAsShown) {
                                                    {b, palette}, {b, bright},  {a, bright}};
     {
         GifRecorder recorder(dir.path() / "r.gif", 10, PictureShape::Pixels);
-        for (const auto& [page, colours] : shown) recorder.addFrame(page, colours);
+        FrameFeed feed;
+        for (const auto& [page, colours] : shown) feed.add(recorder, page, colours);
         EXPECT_EQ(recorder.frameCount(), 4);
         recorder.finish();
     }
@@ -224,9 +237,10 @@ TEST(GifRecorder, DelaysKeepTheRateOnAverage) {
         {
             GifRecorder recorder(dir.path() / "r.gif", c.fps, PictureShape::Pixels);
             Page page;
+            FrameFeed feed;
             for (std::size_t k = 0; k < c.delays_cs.size(); ++k) {
                 page.set(static_cast<int>(k), 0, 15);
-                recorder.addFrame(page, kDefaultPalette);
+                feed.add(recorder, page, kDefaultPalette);
             }
         }  // finished by the destructor
         std::vector<int> delays;
@@ -243,7 +257,7 @@ TEST(GifRecorder, FourByThreeRepeatsRowsAndLosesNone) {
         for (int x = 0; x < 16; ++x) page.set(x, y, static_cast<Attribute>((y + x) % 16));
     {
         GifRecorder recorder(dir.path() / "r.gif", 10, PictureShape::FourByThree);
-        recorder.addFrame(page, kDefaultPalette);
+        FrameFeed().add(recorder, page, kDefaultPalette);
     }
     const test::GifAnimation gif = test::readGif(dir.path() / "r.gif");
     ASSERT_EQ(gif.width, 640);

@@ -66,6 +66,7 @@ void ScreenServices::setGraphicsMode(int drawPage, int shownPage) {
     if (mode_ == DisplayMode::Text) {
         for (Page& page : pages_) page.clear(grid_->rows);
         blankFrom_px_.fill(0);
+        for (int page = 0; page < kPageCount; ++page) frames_.wroteAll(page);
         mode_ = DisplayMode::Graphics;
         shownChanged_ = true;
     }
@@ -93,6 +94,7 @@ void ScreenServices::setTextRows(int rows) {
 void ScreenServices::clearScreen() {
     drawing().clear(grid_->rows);
     blankFrom_px_[static_cast<std::size_t>(drawPage_)] = 0;
+    frames_.wroteAll(drawPage_);
     row_ = 1;
     column_ = 1;
     touchDrawing();
@@ -162,6 +164,7 @@ void ScreenServices::putCharacters(std::string_view run) {
               page.cells.begin() + (row_ - 1) * grid_->columns + (column_ - 1));
     column_ += static_cast<int>(run.size());
     wroteFrom(row_ * grid_->cell_height_px);
+    wroteRows((row_ - 1) * grid_->cell_height_px, row_ * grid_->cell_height_px);
     touchDrawing();
 }
 
@@ -188,6 +191,7 @@ void ScreenServices::scrollUp() {
         std::fill(end - columns, end, ' ');
     }
     wroteFrom(kPageHeight_px);
+    wroteRows(0, areaHeight);
     touchDrawing();
 }
 
@@ -200,6 +204,14 @@ void ScreenServices::drawLine(double x1, double y1, double x2, double y2, int co
                       static_cast<float>(x2), static_cast<float>(y2),
                       static_cast<Attribute>(colour), mode);
     wroteFrom(kPageHeight_px);
+    // A line keeps to the rows of its end points, each rounded to the nearest row.
+    const double top = std::floor(std::min(y1, y2)) - 1;
+    const double bottom = std::ceil(std::max(y1, y2)) + 2;
+    if (top >= -1 && bottom <= kPageHeight_px + 2) {
+        wroteRows(static_cast<int>(top), static_cast<int>(bottom));
+    } else if (!(top > kPageHeight_px || bottom < 0)) {
+        frames_.wroteAll(drawPage_);  // also NaN
+    }
     touchDrawing();
 }
 
@@ -210,6 +222,7 @@ void ScreenServices::drawCircle(double cx, double cy, double radius, int colour,
                         static_cast<float>(radius), static_cast<Attribute>(colour), arc,
                         static_cast<float>(aspect));
     wroteFrom(kPageHeight_px);
+    frames_.wroteAll(drawPage_);
     touchDrawing();
 }
 
@@ -219,6 +232,7 @@ void ScreenServices::floodFill(double x, double y, int paint, int border) {
     velorin::floodFill(drawing(), static_cast<float>(x), static_cast<float>(y),
                        static_cast<Attribute>(paint), static_cast<Attribute>(border));
     wroteFrom(kPageHeight_px);
+    frames_.wroteAll(drawPage_);
     touchDrawing();
 }
 
@@ -244,6 +258,7 @@ bool ScreenServices::copyTextRows(const Layer& layer, int firstRow) {
     std::copy(layer.page.cells.begin() + cellsFrom, layer.page.cells.begin() + cellsTo,
               page.cells.begin() + cellsFrom);
     blankFrom = kPageHeight_px;
+    wroteRows(top_px, kPageHeight_px);
     touchDrawing();
     return true;
 }
@@ -253,14 +268,26 @@ void ScreenServices::wroteFrom(int y) {
     blankFrom = std::max(blankFrom, y);
 }
 
+void ScreenServices::wroteRows(int top_px, int bottom_px) {
+    frames_.wrote(drawPage_, top_px, bottom_px);
+}
+
 void ScreenServices::touchDrawing() {
     if (drawPage_ == shownPage_) shownChanged_ = true;
 }
 
 void ScreenServices::presentIfChanged() {
-    if (!shownChanged_) return;
+    if (shownChanged_) present();
+}
+
+Frame ScreenServices::shownFrame() {
+    return frames_.frame(shownPage_, pages_[static_cast<std::size_t>(shownPage_)], palette_, mode_);
+}
+
+void ScreenServices::present() {
     shownChanged_ = false;
-    if (host_ != nullptr) host_->present(pages_[static_cast<std::size_t>(shownPage_)], palette_, mode_);
+    if (host_ == nullptr) return;
+    host_->present(shownFrame());
 }
 
 // --- keyboard and entry ---

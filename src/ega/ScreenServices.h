@@ -81,6 +81,10 @@ public:
     void idle();
     void idleFollowingClock();
     std::string waitKey();  // polls, idling in between, until a key comes
+    // Hands the shown page to the host now, changed or not.
+    void present();
+    // The shown page as the host would get it now (for a recorder at the end of a run).
+    Frame shownFrame();
     // Line entry at the cursor: the prompt exactly as given, echo, Backspace, Enter; then the
     // cursor goes to the start of the next row. readNumber refuses text that is not a number with
     // "Korrigieren Sie die Eingabe" on a new row and asks again on the row after; empty gives 0.
@@ -108,6 +112,8 @@ private:
     void touchDrawing();  // the drawing page changed
     // The drawing page was written from pixel row `y` on (kPageHeight_px: wherever).
     void wroteFrom(int y);
+    // Pixel rows [top, bottom) of the drawing page were written.
+    void wroteRows(int top_px, int bottom_px);
     void presentIfChanged();
     void putCharacter(std::uint8_t code);
     // Characters at the cursor that fit on its row.
@@ -119,6 +125,7 @@ private:
     std::array<Page, kPageCount> pages_{};
     // Per page, the pixel row from which it is known to be blank since it was last cleared.
     std::array<int, kPageCount> blankFrom_px_{};
+    FrameTracker frames_;
     int drawPage_ = 0;
     int shownPage_ = 0;
     bool shownChanged_ = true;
@@ -128,7 +135,6 @@ private:
     int row_ = 1;
     int column_ = 1;
     int textColour_ = 15;
-
 };
 
 }  // namespace velorin

@@ -20,7 +20,7 @@ public:
     void openForReading(std::string_view name, LineEnds lineEnds = LineEnds::CrLf);
     void openForWriting(std::string_view name);  // written beside, renamed over it at close()
     void close();
-    Item readItem(ItemKind kind);  // at end of file: fatal "Eingabe nach Dateiende"
+    Item readItem(ItemKind kind);           // at end of file: fatal "Eingabe nach Dateiende"
     void writeText(std::string_view text);  // one line, CR LF
     void writeNumber(double value);
     const std::string& fileName() const { return fileName_; }

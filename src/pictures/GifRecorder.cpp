@@ -113,50 +113,39 @@ void GifRecorder::fail(const std::string& reason) {
     throw OutputFileError(file_.string() + ": " + reason);
 }
 
-void GifRecorder::addFrame(const Page& page, const Palette& palette) {
+int GifRecorder::pageRowOf(int y) const {
+    // FourByThree: the page row whose span holds this row's centre.
+    return shape_ == PictureShape::Pixels
+               ? y
+               : (2 * y + 1) * kPageHeight_px / (2 * kFourByThreeGifHeight_px);
+}
+
+void GifRecorder::addFrame(const Frame& frame) {
     if (gif_ == nullptr) return;
-    next_.resize(static_cast<std::size_t>(width_px_) * height_px_);
+    const FrameChanges& changes = frame.changes();
+    const bool whole = frames_ == 0;
+    if (!whole && !changes.any()) return;  // the same picture
+    picture_.resize(static_cast<std::size_t>(width_px_) * height_px_);
+    int left = width_px_;
+    int right = 0;
+    int top = height_px_;
+    int bottom = 0;
     for (int y = 0; y < height_px_; ++y) {
-        // FourByThree: the page row whose span holds this row's centre.
-        const int row = shape_ == PictureShape::Pixels
-                            ? y
-                            : (2 * y + 1) * kPageHeight_px / (2 * kFourByThreeGifHeight_px);
-        const auto from = page.pixels.begin() + static_cast<std::ptrdiff_t>(row) * kPageWidth_px;
-        std::transform(from, from + kPageWidth_px,
-                       next_.begin() + static_cast<std::ptrdiff_t>(y) * width_px_,
-                       [](Attribute a) { return static_cast<std::uint8_t>(a & 15); });
+        const int row = pageRowOf(y);
+        const ColumnSpan columns = whole ? ColumnSpan{0, kPageWidth_px} : changes.columns(row);
+        if (columns.empty()) continue;
+        const auto from =
+            frame.page().pixels.begin() + static_cast<std::ptrdiff_t>(row) * kPageWidth_px;
+        std::transform(
+            from + columns.first_px, from + columns.end_px,
+            picture_.begin() + static_cast<std::ptrdiff_t>(y) * width_px_ + columns.first_px,
+            [](Attribute a) { return static_cast<std::uint8_t>(a & 15); });
+        top = std::min(top, y);
+        bottom = y + 1;
+        left = std::min(left, columns.first_px);
+        right = std::max(right, columns.end_px);
     }
-    int left = 0;
-    int top = 0;
-    int right = width_px_;
-    int bottom = height_px_;
-    // Only the changed rectangle, unless the palette changed: the frames before were shown in
-    // their own colours, which stay on the canvas.
-    if (frames_ > 0 && palette == lastPalette_) {
-        auto rowChanged = [this](int y) {
-            const auto offset = static_cast<std::ptrdiff_t>(y) * width_px_;
-            return !std::equal(next_.begin() + offset, next_.begin() + offset + width_px_,
-                               last_.begin() + offset);
-        };
-        while (top < bottom && !rowChanged(top)) ++top;
-        if (top == bottom) return;  // the same picture
-        while (!rowChanged(bottom - 1)) --bottom;
-        left = width_px_;
-        right = 0;
-        for (int y = top; y < bottom; ++y) {
-            const std::uint8_t* now = &next_[static_cast<std::size_t>(y) * width_px_];
-            const std::uint8_t* before = &last_[static_cast<std::size_t>(y) * width_px_];
-            int x = 0;
-            while (x < left && now[x] == before[x]) ++x;
-            left = std::min(left, x);
-            int end = width_px_;
-            while (end > right && now[end - 1] == before[end - 1]) --end;
-            right = std::max(right, end);
-        }
-    }
-    writeFrame(palette, left, top, right - left, bottom - top);
-    last_.swap(next_);
-    lastPalette_ = palette;
+    writeFrame(frame.palette(), left, top, right - left, bottom - top);
     ++frames_;
 }
 
@@ -176,7 +165,7 @@ void GifRecorder::writeFrame(const Palette& palette, int left, int top, int widt
     if (!map || EGifPutImageDesc(gif_, left, top, width, height, false, map.get()) == GIF_ERROR)
         fail(gifFailure(gif_->Error));
     for (int y = top; y < top + height; ++y) {
-        GifPixelType* line = &next_[static_cast<std::size_t>(y) * width_px_ + left];
+        GifPixelType* line = &picture_[static_cast<std::size_t>(y) * width_px_ + left];
         if (EGifPutLine(gif_, line, width) == GIF_ERROR) fail(gifFailure(gif_->Error));
     }
 }
@@ -196,9 +185,9 @@ void GifRecorder::finish() {
     if (!closedStream) throw OutputFileError(file_.string() + ": " + std::strerror(error));
 }
 
-void GifRecordingHost::present(const Page& page, const Palette& palette, DisplayMode mode) {
-    host_.present(page, palette, mode);
-    recorder_.addFrame(page, palette);
+void GifRecordingHost::present(const Frame& frame) {
+    host_.present(frame);
+    recorder_.addFrame(frame);
 }
 
 }  // namespace velorin

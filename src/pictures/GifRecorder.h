@@ -34,9 +34,10 @@ public:
     GifRecorder(const GifRecorder&) = delete;
     GifRecorder& operator=(const GifRecorder&) = delete;
 
-    // The next frame, unless it would look the same as the last. Throws OutputFileError; after
-    // that, and after finish(), it does nothing.
-    void addFrame(const Page& page, const Palette& palette);
+    // The next frame, unless it would look the same as the last: its changes() tell which
+    // pixels differ from the frame before. Throws OutputFileError; after that, and after
+    // finish(), it does nothing.
+    void addFrame(const Frame& frame);
     // Ends and closes the file. Throws OutputFileError, at most once for a recorder.
     void finish();
 
@@ -56,6 +57,7 @@ private:
     std::string gifFailure(int gifError) const;
     static int writeBytes(GifFileType* gif, const unsigned char* bytes, int length);
     void writeFrame(const Palette& palette, int left, int top, int width, int height);
+    int pageRowOf(int y) const;  // the page row shown in row `y` of the GIF
 
     std::filesystem::path file_;
     int fps_;
@@ -65,9 +67,7 @@ private:
     Sink sink_;
     GifFileType* gif_ = nullptr;  // null once finished or failed
     int frames_ = 0;
-    Palette lastPalette_{};
-    std::vector<std::uint8_t> last_;  // the last frame's attributes, row-major
-    std::vector<std::uint8_t> next_;
+    std::vector<std::uint8_t> picture_;  // the last frame's attributes, row-major
 };
 
 // A host whose pictures are also recorded: every call goes to the wrapped host, and each present
@@ -77,7 +77,7 @@ public:
     GifRecordingHost(Host& host, GifRecorder& recorder) : host_(host), recorder_(recorder) {}
 
     // Throws OutputFileError when the frame cannot be written.
-    void present(const Page& page, const Palette& palette, DisplayMode mode) override;
+    void present(const Frame& frame) override;
     std::string pollKey() override { return host_.pollKey(); }
     void waitForInput(int timeout_ms) override { host_.waitForInput(timeout_ms); }
     LocalTime readClock() override { return host_.readClock(); }

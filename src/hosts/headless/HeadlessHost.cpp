@@ -76,10 +76,10 @@ HeadlessHost::HeadlessHost(std::vector<ScriptEvent> script, std::optional<LocalT
     }
 }
 
-void HeadlessHost::present(const Page& page, const Palette& palette, DisplayMode mode) {
-    if (next_ < picturesUpTo_) shown_ = page;
-    palette_ = palette;
-    mode_ = mode;
+void HeadlessHost::present(const Frame& frame) {
+    if (next_ < picturesUpTo_) shown_ = frame.page();
+    palette_ = frame.palette();
+    mode_ = frame.mode();
 }
 
 std::string HeadlessHost::pollKey() {

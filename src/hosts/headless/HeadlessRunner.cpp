@@ -138,7 +138,7 @@ HeadlessResult runHeadless(const HeadlessOptions& options) {
     const Page& shown = screen.page(screen.shownPage());
     try {
         if (recorder) {
-            recorder->addFrame(shown, screen.palette());
+            recorder->addFrame(screen.shownFrame());
             recorder->finish();
         }
     } catch (const OutputFileError& error) {

@@ -243,30 +243,30 @@ void SdlHost::waitForRefresh() {
     nextFrame_ = std::max(now, nextFrame_) + refreshPeriod_;
 }
 
-void SdlHost::present(const Page& page, const Palette& palette, DisplayMode) {
+void SdlHost::present(const Frame& frame) {
     if (window_ == nullptr) return;
-    const bool all = !haveFrame_ || palette != shownPalette_;
+    const FrameChanges& changes = frame.changes();
+    if (!changes.any()) return;
     std::array<std::uint32_t, 16> colours{};
     for (std::size_t a = 0; a < colours.size(); ++a) {
-        const Rgb rgb = egaColourToRgb(palette[a]);
+        const Rgb rgb = egaColourToRgb(frame.palette()[a]);
         colours[a] = (std::uint32_t{rgb.r} << 16) | (std::uint32_t{rgb.g} << 8) | rgb.b;
     }
     constexpr auto width = static_cast<std::size_t>(kPageWidth_px);
-    bool changed = false;
-    for (std::size_t row = 0; row < changedRows_.size(); ++row) {
-        const auto begin = page.pixels.begin() + static_cast<std::ptrdiff_t>(row * width);
-        const auto shown = shownPixels_.begin() + static_cast<std::ptrdiff_t>(row * width);
-        if (!all && std::equal(begin, begin + kPageWidth_px, shown)) continue;
-        std::copy(begin, begin + kPageWidth_px, shown);
-        for (std::size_t x = 0; x < width; ++x) {
-            shownColours_[row * width + x] = colours[page.pixels[row * width + x] & 15];
+    const Attribute* pixels = frame.page().pixels.data();
+    for (int y = 0; y < kPageHeight_px; ++y) {
+        const ColumnSpan columns = changes.columns(y);
+        if (columns.empty()) continue;
+        const std::size_t row = static_cast<std::size_t>(y) * width;
+        for (auto x = static_cast<std::size_t>(columns.first_px);
+             x < static_cast<std::size_t>(columns.end_px); ++x) {
+            shownPixels_[row + x] = pixels[row + x];
+            shownColours_[row + x] = colours[pixels[row + x] & 15];
         }
-        changedRows_[row] = true;
-        changed = true;
+        changedRows_[static_cast<std::size_t>(y)] = true;
     }
-    shownPalette_ = palette;
+    shownPalette_ = frame.palette();
     haveFrame_ = true;
-    if (!changed) return;
     waitForRefresh();
     render(Send::ChangedRows);
 }

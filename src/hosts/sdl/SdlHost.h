@@ -41,8 +41,8 @@ public:
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
 
-    // Shows the page's changed rows, no sooner than one refresh after the last present.
-    void present(const Page& page, const Palette& palette, DisplayMode mode) override;
+    // Shows the frame's changed rows, no sooner than one refresh after the last present.
+    void present(const Frame& frame) override;
     // Throws EndOfInput once the window has been closed or destroyed from outside.
     std::string pollKey() override;
     // Sleeps until an event comes, the time is up (kNoTimeout: never) or the display is lost.

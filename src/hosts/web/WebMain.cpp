@@ -128,7 +128,7 @@ int main() {
         detail = error.what();
         showFatalLine(screen, detail);
     }
-    host.present(screen.page(screen.shownPage()), screen.palette(), screen.displayMode());
+    screen.present();
     velorinReport(state.c_str(), detail.c_str());
     return state == "fatal" ? 1 : 0;
 }
