@@ -211,7 +211,7 @@ TEST(GifRecorder, EveryChangedPictureIsOneFrameAsShown) {
             << "frame " << k;
         EXPECT_EQ(frame.delay_cs, 10) << k;
         EXPECT_TRUE(frame.hasOwnColours) << k;
-        EXPECT_EQ(frame.colourCount, 16) << k;
+        EXPECT_EQ(frame.colourCount, 32) << k;  // the 16, and room for the transparent index
     }
     // Only the rectangle of the two changed pixels, and the whole picture for new colours.
     EXPECT_EQ(gif.frames[1].left, 100);

@@ -112,6 +112,7 @@ const FrameChanges& FrameTracker::findChanges(int pageIndex, const Page& page,
         if (!written[y]) continue;
         const Attribute* next = page.pixels.data() + y * kWidth;
         Attribute* shown = shown_.data() + y * kWidth;
+        if (std::memcmp(next, shown, kWidth) == 0) continue;
         const ColumnSpan columns = differingColumns(next, shown);
         if (columns.empty()) continue;
         std::memcpy(shown + columns.first_px, next + columns.first_px,

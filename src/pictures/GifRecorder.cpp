@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace velorin {
 
@@ -37,9 +38,10 @@ struct MapDeleter {
     void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
 };
 
+// The 16 colours, then 16 unused entries, the first of which is the transparent index.
 std::unique_ptr<ColorMapObject, MapDeleter> colourMap(const Palette& palette) {
-    std::array<GifColorType, 16> colours{};
-    for (std::size_t a = 0; a < colours.size(); ++a) {
+    std::array<GifColorType, 32> colours{};
+    for (std::size_t a = 0; a < palette.size(); ++a) {
         const Rgb rgb = egaColourToRgb(palette[a]);
         colours[a] = GifColorType{rgb.r, rgb.g, rgb.b};
     }
@@ -123,38 +125,57 @@ int GifRecorder::pageRowOf(int y) const {
 void GifRecorder::addFrame(const Frame& frame) {
     if (gif_ == nullptr) return;
     const FrameChanges& changes = frame.changes();
-    const bool whole = frames_ == 0;
+    // A first frame, or new colours: the frames before were shown in their own colours, which
+    // stay on the canvas, so the whole picture is given anew.
+    const bool whole = frames_ == 0 || frame.palette() != lastPalette_;
     if (!whole && !changes.any()) return;  // the same picture
     picture_.resize(static_cast<std::size_t>(width_px_) * height_px_);
+    auto columnsOf = [&](int y) {
+        return whole ? ColumnSpan{0, kPageWidth_px} : changes.columns(pageRowOf(y));
+    };
     int left = width_px_;
     int right = 0;
     int top = height_px_;
     int bottom = 0;
     for (int y = 0; y < height_px_; ++y) {
-        const int row = pageRowOf(y);
-        const ColumnSpan columns = whole ? ColumnSpan{0, kPageWidth_px} : changes.columns(row);
+        const ColumnSpan columns = columnsOf(y);
         if (columns.empty()) continue;
-        const auto from =
-            frame.page().pixels.begin() + static_cast<std::ptrdiff_t>(row) * kPageWidth_px;
-        std::transform(
-            from + columns.first_px, from + columns.end_px,
-            picture_.begin() + static_cast<std::ptrdiff_t>(y) * width_px_ + columns.first_px,
-            [](Attribute a) { return static_cast<std::uint8_t>(a & 15); });
         top = std::min(top, y);
         bottom = y + 1;
         left = std::min(left, columns.first_px);
         right = std::max(right, columns.end_px);
     }
-    writeFrame(frame.palette(), left, top, right - left, bottom - top);
+    // The rectangle of the changes; inside it, the pixels that stay as they were are left
+    // transparent, which costs the coding next to nothing.
+    const int width = right - left;
+    const int height = bottom - top;
+    rect_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                 kTransparentIndex);
+    for (int y = top; y < bottom; ++y) {
+        const ColumnSpan columns = columnsOf(y);
+        if (columns.empty()) continue;
+        const Attribute* from =
+            frame.page().pixels.data() + static_cast<std::ptrdiff_t>(pageRowOf(y)) * kPageWidth_px;
+        std::uint8_t* kept = picture_.data() + static_cast<std::ptrdiff_t>(y) * width_px_;
+        std::uint8_t* out = rect_.data() + static_cast<std::ptrdiff_t>(y - top) * width - left;
+        for (int x = columns.first_px; x < columns.end_px; ++x) {
+            const auto now = static_cast<std::uint8_t>(from[x] & 15);
+            if (!whole && now == kept[x]) continue;
+            kept[x] = now;
+            out[x] = now;
+        }
+    }
+    writeFrame(frame.palette(), {left, top, width, height}, !whole);
+    lastPalette_ = frame.palette();
     ++frames_;
 }
 
-void GifRecorder::writeFrame(const Palette& palette, int left, int top, int width, int height) {
+void GifRecorder::writeFrame(const Palette& palette, const Rect& rect, bool transparent) {
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
     control.UserInputFlag = false;
     control.DelayTime = frameDelay_cs(frames_, fps_);
-    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    control.TransparentColor = transparent ? kTransparentIndex : NO_TRANSPARENT_COLOR;
     GifByteType extension[4];
     const auto length = EGifGCBToExtension(&control, extension);
     if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) ==
@@ -162,12 +183,17 @@ void GifRecorder::writeFrame(const Palette& palette, int left, int top, int widt
         fail(gifFailure(gif_->Error));
     }
     const auto map = colourMap(palette);
-    if (!map || EGifPutImageDesc(gif_, left, top, width, height, false, map.get()) == GIF_ERROR)
+    if (!map || EGifPutImageDesc(gif_, rect.left, rect.top, rect.width, rect.height, false,
+                                 map.get()) == GIF_ERROR) {
         fail(gifFailure(gif_->Error));
-    for (int y = top; y < top + height; ++y) {
-        GifPixelType* line = &picture_[static_cast<std::size_t>(y) * width_px_ + left];
-        if (EGifPutLine(gif_, line, width) == GIF_ERROR) fail(gifFailure(gif_->Error));
     }
+    // giflib has written the code size; the coded pixels follow as raw sub-blocks.
+    const std::vector<std::uint8_t>& blocks = lzw_.encode(
+        rect_.data(), rect_.size(), map->BitsPerPixel, transparent ? kTransparentIndex : -1);
+    for (std::size_t at = 0; at < blocks.size(); at += std::size_t{blocks[at]} + 1) {
+        if (EGifPutCodeNext(gif_, &blocks[at]) == GIF_ERROR) fail(gifFailure(gif_->Error));
+    }
+    if (EGifPutCodeNext(gif_, nullptr) == GIF_ERROR) fail(gifFailure(gif_->Error));
 }
 
 void GifRecorder::finish() {

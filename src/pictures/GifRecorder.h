@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ega/Host.h"
+#include "pictures/GifLzw.h"
 #include "pictures/PngWriter.h"
 
 struct GifFileType;
@@ -56,7 +57,13 @@ private:
     // Why a giflib call failed: the write error when there was one.
     std::string gifFailure(int gifError) const;
     static int writeBytes(GifFileType* gif, const unsigned char* bytes, int length);
-    void writeFrame(const Palette& palette, int left, int top, int width, int height);
+    struct Rect {
+        int left, top, width, height;
+    };
+    static constexpr std::uint8_t kTransparentIndex = 16;
+    // Writes rect_ as the next frame at `rect`; `transparent`: its kTransparentIndex pixels show
+    // the frame before.
+    void writeFrame(const Palette& palette, const Rect& rect, bool transparent);
     int pageRowOf(int y) const;  // the page row shown in row `y` of the GIF
 
     std::filesystem::path file_;
@@ -67,7 +74,10 @@ private:
     Sink sink_;
     GifFileType* gif_ = nullptr;  // null once finished or failed
     int frames_ = 0;
+    Palette lastPalette_{};
     std::vector<std::uint8_t> picture_;  // the last frame's attributes, row-major
+    std::vector<std::uint8_t> rect_;     // the pixels of the frame being written
+    GifLzwEncoder lzw_;
 };
 
 // A host whose pictures are also recorded: every call goes to the wrapped host, and each present

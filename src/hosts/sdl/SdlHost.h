@@ -3,17 +3,17 @@
 // pixels 1.3714 times as tall as wide), letterboxed in a resizable window, and kept crisp by
 // sharp-bilinear scaling (SharpScale.h). The scaling is done on the CPU straight into the window's
 // own surface (through a copy only where its pixels are not 32-bit XRGB), and only the rows that
-// sample changed page rows are scaled and sent to the display again, so a clock tick costs a few
-// rows, not a frame. SDL is asked for the plain window surface (no renderer behind it, so no GPU
-// driver is loaded): sending those rows costs less than a GPU's upload and composition of the
-// whole window. Whoever wants
-// the GPU after all sets SDL_FRAMEBUFFER_ACCELERATION in the environment, which SDL lets win.
-// Presents come no faster than the display refreshes (60 Hz when it does not say), which paces
-// the animation. Alt+Enter and F11 toggle full screen; Ctrl+F5 saves the shown page as a numbered
-// picture in captures/ (Captures.h) and prints where.
-// Keys: typed characters from text input, mapped to code page 437; Enter, Backspace, Escape and
-// Tab as their control characters; function and cursor keys as character 0 and the PC scan code.
-// Only this folder knows SDL; it is built as the window module (WindowHost.h).
+// sample changed page pixels are scaled and sent to the display again, so a clock tick costs a few
+// digits and a frame of the animation what moved in it, not a whole window. SDL is asked for the
+// plain window surface (no renderer behind it, so no GPU driver is loaded): sending those rows
+// costs less than a GPU's upload and composition of the whole window. Whoever wants the GPU after
+// all sets SDL_FRAMEBUFFER_ACCELERATION in the environment, which SDL lets win. Presents come no
+// faster than the display refreshes (60 Hz when it does not say), which paces the animation.
+// Alt+Enter and F11 toggle full screen; Ctrl+F5 saves the shown page as a numbered picture in
+// captures/ (Captures.h) and prints where. Keys: typed characters from text input, mapped to code
+// page 437; Enter, Backspace, Escape and Tab as their control characters; function and cursor keys
+// as character 0 and the PC scan code. Only this folder knows SDL; it is built as the window module
+// (WindowHost.h).
 
 #include <chrono>
 #include <cstdint>
@@ -72,7 +72,8 @@ private:
     std::vector<Attribute> shownPixels_;
     Palette shownPalette_{};
     std::vector<std::uint32_t> shownColours_;
-    std::vector<bool> changedRows_;  // page rows changed since the picture was last scaled
+    // Per page row, the columns changed since the picture was last scaled.
+    std::vector<ColumnSpan> changedColumns_;
     bool haveFrame_ = false;
     bool closed_ = false;
     std::deque<std::string> keys_;
