@@ -3,11 +3,16 @@
 // frame).
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -308,6 +313,129 @@ TEST(GifRecorder, UnwritableFilesAreRefusedNamingThem) {
     } catch (const OutputFileError& error) {
         EXPECT_NE(std::string(error.what()).find("/dev/full"), std::string::npos);
     }
+}
+
+// --- a recording takes its name only when complete ---
+
+// The names in a folder.
+std::vector<std::string> entries(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A picture of noise, which codes to many bytes.
+Page noise(std::mt19937& random) {
+    Page page;
+    for (Attribute& a : page.pixels) a = static_cast<Attribute>(random() % 16);
+    return page;
+}
+
+// Runs `record` in a child process and returns how the child ended.
+template <typename Record>
+int inChild(Record record) {
+    const pid_t child = fork();
+    if (child == 0) {
+        record();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+TEST(GifRecorder, AKilledRecordingLeavesTheOldFileAndNothingElse) {
+    for (const int frames : {0, 1, 40}) {
+        TempDir dir;
+        dir.write("r.gif", "the old recording");
+        const int status = inChild([&] {
+            GifRecorder recorder(dir.path() / "r.gif", 10, PictureShape::Pixels);
+            std::mt19937 random(1);
+            FrameFeed feed;
+            for (int k = 0; k < frames; ++k) feed.add(recorder, noise(random), kDefaultPalette);
+            kill(getpid(), SIGKILL);
+        });
+        ASSERT_TRUE(WIFSIGNALED(status)) << frames;
+        EXPECT_EQ(dir.read("r.gif"), "the old recording") << frames;
+        // The next recording of that name removes what a killed one may have left.
+        GifRecorder(dir.path() / "r.gif", 10, PictureShape::Pixels).finish();
+        EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"r.gif"}) << frames;
+        EXPECT_EQ(dir.read("r.gif").substr(0, 6), "GIF89a");
+    }
+}
+
+TEST(GifRecorder, AFullDiskLeavesTheOldFileAndNothingElse) {
+    for (const rlim_t limit : {rlim_t{50}, rlim_t{200000}}) {  // at the header, at a frame
+        TempDir dir;
+        dir.write("r.gif", "the old recording");
+        const int status = inChild([&] {
+            signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit fails with EFBIG instead
+            const rlimit size{limit, limit};
+            setrlimit(RLIMIT_FSIZE, &size);
+            try {
+                GifRecorder recorder(dir.path() / "r.gif", 10, PictureShape::Pixels);
+                std::mt19937 random(2);
+                FrameFeed feed;
+                for (int k = 0; k < 100; ++k) feed.add(recorder, noise(random), kDefaultPalette);
+                recorder.finish();
+            } catch (const OutputFileError& error) {
+                _exit(std::string(error.what()).find("r.gif") != std::string::npos ? 3 : 4);
+            }
+        });
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 3) << limit;  // refused, naming the file
+        EXPECT_EQ(dir.read("r.gif"), "the old recording") << limit;
+        EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"r.gif"}) << limit;
+    }
+}
+
+TEST(GifRecorder, TwoRecordingsOfOneNameLeaveOneWholeFile) {
+    TempDir dir;
+    const std::filesystem::path file = dir.path() / "r.gif";
+    GifRecorder first(file, 10, PictureShape::Pixels);
+    GifRecorder second(file, 10, PictureShape::Pixels);
+    FrameFeed firstFeed;
+    FrameFeed secondFeed;
+    std::mt19937 random(3);
+    std::vector<Page> secondPages;
+    for (int k = 0; k < 5; ++k) {
+        firstFeed.add(first, noise(random), kDefaultPalette);
+        secondPages.push_back(noise(random));
+        secondFeed.add(second, secondPages.back(), kDefaultPalette);
+    }
+    second.finish();
+    first.finish();  // the last to finish takes the name
+    const test::GifAnimation gif = test::readGif(file);
+    EXPECT_EQ(gif.frames.size(), 5u);
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"r.gif"});
+}
+
+TEST(GifRecorder, ALinkAtTheNameIsReplacedNotFollowed) {
+    TempDir dir;
+    dir.write("notes.txt", "keep me");
+    std::filesystem::create_symlink(dir.path() / "notes.txt", dir.path() / "r.gif");
+    GifRecorder recorder(dir.path() / "r.gif", 10, PictureShape::Pixels);
+    FrameFeed().add(recorder, quarters(), kDefaultPalette);
+    recorder.finish();
+    EXPECT_EQ(dir.read("notes.txt"), "keep me");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.path() / "r.gif"));
+    EXPECT_EQ(test::readGif(dir.path() / "r.gif").frames.size(), 1u);
+}
+
+TEST(GifRecorder, LeftoversOfProcessesThatEndedAreRemoved) {
+    TempDir dir;
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    waitpid(ended, nullptr, 0);
+    const std::string stale = ".r.gif." + std::to_string(ended) + ".abcdef";
+    const std::string running = ".r.gif.1.abcdef";  // init runs as long as the machine
+    dir.write(stale, "GIF89a cut");
+    dir.write(running, "GIF89a being written");
+    GifRecorder(dir.path() / "r.gif", 10, PictureShape::Pixels).finish();
+    EXPECT_FALSE(dir.exists(stale));
+    EXPECT_TRUE(dir.exists(running));
 }
 
 TEST(GifRecorder, HeadlessRunRecordsWhatWasShownEndingOnTheFinalScreen) {

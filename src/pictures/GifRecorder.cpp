@@ -64,14 +64,8 @@ GifRecorder::GifRecorder(const std::filesystem::path& file, int fps, PictureShap
       shape_(shape),
       width_px_(kPageWidth_px),
       height_px_(shape == PictureShape::Pixels ? kPageHeight_px : kFourByThreeGifHeight_px) {
-    const std::string name = file_.string();
-    std::error_code error;
-    const auto status = std::filesystem::status(file_, error);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        throw OutputFileError(name + ": not a regular file");
-    }
-    sink_.stream = std::fopen(name.c_str(), "wb");
-    if (sink_.stream == nullptr) throw OutputFileError(name + ": " + std::strerror(errno));
+    output_.emplace(file_);
+    sink_.stream = output_->stream();
     int gifError = 0;
     gif_ = EGifOpen(&sink_, writeBytes, &gifError);
     if (gif_ == nullptr) fail(gifFailure(gifError));
@@ -110,8 +104,8 @@ std::string GifRecorder::gifFailure(int gifError) const {
 void GifRecorder::fail(const std::string& reason) {
     if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
     gif_ = nullptr;
-    if (sink_.stream != nullptr) std::fclose(sink_.stream);
     sink_.stream = nullptr;
+    output_.reset();  // the old file stays
     throw OutputFileError(file_.string() + ": " + reason);
 }
 
@@ -205,10 +199,15 @@ void GifRecorder::finish() {
     if (std::fflush(sink_.stream) != 0) fail(std::strerror(errno));
     if (sink_.error != 0 || std::ferror(sink_.stream) != 0)
         fail(std::strerror(sink_.error != 0 ? sink_.error : EIO));
-    const bool closedStream = std::fclose(sink_.stream) == 0;
-    const int error = errno;
     sink_.stream = nullptr;
-    if (!closedStream) throw OutputFileError(file_.string() + ": " + std::strerror(error));
+    PendingFile& output = *output_;
+    try {
+        output.commit();
+    } catch (const OutputFileError&) {
+        output_.reset();
+        throw;
+    }
+    output_.reset();
 }
 
 void GifRecordingHost::present(const Frame& frame) {

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ega/Host.h"
 #include "pictures/GifLzw.h"
+#include "pictures/PendingFile.h"
 #include "pictures/PngWriter.h"
 
 struct GifFileType;
@@ -24,11 +26,12 @@ inline constexpr int kMaxRecordFps = 100;  // a GIF frame lasts a whole number o
 
 class GifRecorder {
 public:
-    // Creates `file` and writes the GIF header. `fps` is 1..kMaxRecordFps. Pixels: frames of
-    // 640 x 350 whose pixel aspect the header records (few viewers honour it); FourByThree:
-    // 640 x 480, each page row repeated as often as 4:3 needs (nearest row, so the 16 colours
-    // stay). Throws OutputFileError naming the file when it cannot be written, and for an existing
-    // file that is not a regular file.
+    // Starts `file` and writes the GIF header; the file takes the name only at finish() (see
+    // PendingFile.h), so until then an older file of that name stays as it was. `fps`
+    // is 1..kMaxRecordFps. Pixels: frames of 640 x 350 whose pixel aspect the header records (few
+    // viewers honour it); FourByThree: 640 x 480, each page row repeated as often as 4:3 needs
+    // (nearest row, so the 16 colours stay). Throws OutputFileError naming the file when it cannot
+    // be written, and for an existing file that is not a regular file.
     GifRecorder(const std::filesystem::path& file, int fps, PictureShape shape);
     // Finishes the file when finish() was not called; an error is then lost.
     ~GifRecorder();
@@ -39,7 +42,8 @@ public:
     // pixels differ from the frame before. Throws OutputFileError; after that, and after
     // finish(), it does nothing.
     void addFrame(const Frame& frame);
-    // Ends and closes the file. Throws OutputFileError, at most once for a recorder.
+    // Ends the file and puts it in place. Throws OutputFileError, at most once for a recorder;
+    // the old file then stays.
     void finish();
 
     int frameCount() const { return frames_; }
@@ -71,6 +75,7 @@ private:
     PictureShape shape_;
     int width_px_;
     int height_px_;
+    std::optional<PendingFile> output_;
     Sink sink_;
     GifFileType* gif_ = nullptr;  // null once finished or failed
     int frames_ = 0;
