@@ -218,7 +218,7 @@ void ScreenServices::drawLine(double x1, double y1, double x2, double y2, int co
 void ScreenServices::drawCircle(double cx, double cy, double radius, int colour,
                                 std::optional<Arc> arc, double aspect) {
     checkAttribute(colour);
-    velorin::drawCircle(drawing(), static_cast<float>(cx), static_cast<float>(cy),
+    velorin::drawCircle(drawing(), scratch_, static_cast<float>(cx), static_cast<float>(cy),
                         static_cast<float>(radius), static_cast<Attribute>(colour), arc,
                         static_cast<float>(aspect));
     wroteFrom(kPageHeight_px);
@@ -229,7 +229,7 @@ void ScreenServices::drawCircle(double cx, double cy, double radius, int colour,
 void ScreenServices::floodFill(double x, double y, int paint, int border) {
     checkAttribute(paint);
     checkAttribute(border);
-    velorin::floodFill(drawing(), static_cast<float>(x), static_cast<float>(y),
+    velorin::floodFill(drawing(), scratch_, static_cast<float>(x), static_cast<float>(y),
                        static_cast<Attribute>(paint), static_cast<Attribute>(border));
     wroteFrom(kPageHeight_px);
     frames_.wroteAll(drawPage_);

@@ -126,6 +126,7 @@ private:
     // Per page, the pixel row from which it is known to be blank since it was last cleared.
     std::array<int, kPageCount> blankFrom_px_{};
     FrameTracker frames_;
+    DrawScratch scratch_;
     int drawPage_ = 0;
     int shownPage_ = 0;
     bool shownChanged_ = true;

@@ -147,8 +147,10 @@ std::unique_ptr<Background> drawnBackground(const ProgramState& s, int textColou
 }
 
 // Copies the background in when the services allow it; false when it must be drawn.
-bool copyBackground(ScreenServices& screen, const ProgramState& s) {
-    thread_local std::unique_ptr<Background> cached;
+bool copyBackground(Program& program) {
+    ScreenServices& screen = program.screen;
+    const ProgramState& s = program.state;
+    std::unique_ptr<Background>& cached = program.kept.get<std::unique_ptr<Background>>();
     const int colour = screen.textColour();
     if (!cached || !cached->drawnWith(s, colour)) cached = drawnBackground(s, colour);
     if (cached->cursorColumn > kGrid43Rows.columns) return false;  // a pending cursor
@@ -167,7 +169,7 @@ void drawView(Program& program, ViewBackground background) {
     screen.clearScreen();
     refreshStatus(program);
     screen.setPalette(kBrown, 20);
-    if (background == ViewBackground::DrawnAfresh || !copyBackground(screen, s)) {
+    if (background == ViewBackground::DrawnAfresh || !copyBackground(program)) {
         drawBackground(screen, s);
     }
     drawGreatRedSpot(program);
