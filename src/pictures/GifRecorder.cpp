@@ -86,6 +86,7 @@ GifRecorder::GifRecorder(const std::filesystem::path& file, int fps, PictureShap
     }
     // A device that takes nothing (a full disk) shows it here, before the run.
     if (std::fflush(sink_.stream) != 0) fail(std::strerror(errno));
+    coder_ = std::thread([this] { code(); });
 }
 
 GifRecorder::~GifRecorder() {
@@ -93,6 +94,52 @@ GifRecorder::~GifRecorder() {
         finish();
     } catch (const OutputFileError&) {
     }
+    stopCoding();
+}
+
+namespace {
+
+// Frames queued for the coding thread at most; the program waits while there are more.
+constexpr std::size_t kMostQueued = 8;
+
+}  // namespace
+
+void GifRecorder::code() {
+    for (;;) {
+        std::unique_lock lock(mutex_);
+        queueChanged_.wait(lock, [this] { return ending_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        Job job = std::move(queue_.front());
+        queue_.pop_front();
+        const bool failed = !failure_.empty();
+        lock.unlock();
+        queueChanged_.notify_all();
+        std::string failure = failed ? std::string() : writeFrame(job);
+        lock.lock();
+        if (!failure.empty()) failure_ = std::move(failure);
+        spare_.push_back(std::move(job.pixels));
+    }
+}
+
+void GifRecorder::stopCoding() {
+    if (!coder_.joinable()) return;
+    {
+        const std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    queueChanged_.notify_all();
+    coder_.join();
+}
+
+void GifRecorder::throwIfFailed() {
+    std::string failure;
+    {
+        const std::lock_guard lock(mutex_);
+        failure = failure_;
+    }
+    if (failure.empty()) return;
+    stopCoding();
+    fail(failure);
 }
 
 std::string GifRecorder::gifFailure(int gifError) const {
@@ -118,6 +165,7 @@ int GifRecorder::pageRowOf(int y) const {
 
 void GifRecorder::addFrame(const Frame& frame) {
     if (gif_ == nullptr) return;
+    throwIfFailed();
     const FrameChanges& changes = frame.changes();
     // A first frame, or new colours: the frames before were shown in their own colours, which
     // stay on the canvas, so the whole picture is given anew.
@@ -143,15 +191,23 @@ void GifRecorder::addFrame(const Frame& frame) {
     // transparent, which costs the coding next to nothing.
     const int width = right - left;
     const int height = bottom - top;
-    rect_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
-                 kTransparentIndex);
+    Job job{{left, top, width, height}, !whole, frame.palette(), frameDelay_cs(frames_, fps_), {}};
+    {
+        const std::lock_guard lock(mutex_);
+        if (!spare_.empty()) {
+            job.pixels = std::move(spare_.back());
+            spare_.pop_back();
+        }
+    }
+    job.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                      kTransparentIndex);
     for (int y = top; y < bottom; ++y) {
         const ColumnSpan columns = columnsOf(y);
         if (columns.empty()) continue;
         const Attribute* from =
             frame.page().pixels.data() + static_cast<std::ptrdiff_t>(pageRowOf(y)) * kPageWidth_px;
         std::uint8_t* kept = picture_.data() + static_cast<std::ptrdiff_t>(y) * width_px_;
-        std::uint8_t* out = rect_.data() + static_cast<std::ptrdiff_t>(y - top) * width - left;
+        std::uint8_t* out = job.pixels.data() + static_cast<std::ptrdiff_t>(y - top) * width - left;
         for (int x = columns.first_px; x < columns.end_px; ++x) {
             const auto now = static_cast<std::uint8_t>(from[x] & 15);
             if (!whole && now == kept[x]) continue;
@@ -159,39 +215,48 @@ void GifRecorder::addFrame(const Frame& frame) {
             out[x] = now;
         }
     }
-    writeFrame(frame.palette(), {left, top, width, height}, !whole);
+    {
+        std::unique_lock lock(mutex_);
+        queueChanged_.wait(lock, [this] { return queue_.size() < kMostQueued; });
+        queue_.push_back(std::move(job));
+    }
+    queueChanged_.notify_all();
     lastPalette_ = frame.palette();
     ++frames_;
 }
 
-void GifRecorder::writeFrame(const Palette& palette, const Rect& rect, bool transparent) {
+std::string GifRecorder::writeFrame(const Job& job) {
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
     control.UserInputFlag = false;
-    control.DelayTime = frameDelay_cs(frames_, fps_);
-    control.TransparentColor = transparent ? kTransparentIndex : NO_TRANSPARENT_COLOR;
+    control.DelayTime = job.delay_cs;
+    control.TransparentColor = job.transparent ? kTransparentIndex : NO_TRANSPARENT_COLOR;
     GifByteType extension[4];
     const auto length = EGifGCBToExtension(&control, extension);
     if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) ==
         GIF_ERROR) {
-        fail(gifFailure(gif_->Error));
+        return gifFailure(gif_->Error);
     }
-    const auto map = colourMap(palette);
-    if (!map || EGifPutImageDesc(gif_, rect.left, rect.top, rect.width, rect.height, false,
-                                 map.get()) == GIF_ERROR) {
-        fail(gifFailure(gif_->Error));
+    const auto map = colourMap(job.palette);
+    if (!map || EGifPutImageDesc(gif_, job.rect.left, job.rect.top, job.rect.width, job.rect.height,
+                                 false, map.get()) == GIF_ERROR) {
+        return gifFailure(gif_->Error);
     }
     // giflib has written the code size; the coded pixels follow as raw sub-blocks.
-    const std::vector<std::uint8_t>& blocks = lzw_.encode(
-        rect_.data(), rect_.size(), map->BitsPerPixel, transparent ? kTransparentIndex : -1);
+    const std::vector<std::uint8_t>& blocks =
+        lzw_.encode(job.pixels.data(), job.pixels.size(), map->BitsPerPixel,
+                    job.transparent ? kTransparentIndex : -1);
     for (std::size_t at = 0; at < blocks.size(); at += std::size_t{blocks[at]} + 1) {
-        if (EGifPutCodeNext(gif_, &blocks[at]) == GIF_ERROR) fail(gifFailure(gif_->Error));
+        if (EGifPutCodeNext(gif_, &blocks[at]) == GIF_ERROR) return gifFailure(gif_->Error);
     }
-    if (EGifPutCodeNext(gif_, nullptr) == GIF_ERROR) fail(gifFailure(gif_->Error));
+    if (EGifPutCodeNext(gif_, nullptr) == GIF_ERROR) return gifFailure(gif_->Error);
+    return {};
 }
 
 void GifRecorder::finish() {
     if (gif_ == nullptr) return;
+    stopCoding();
+    throwIfFailed();
     int gifError = 0;
     const int closed = EGifCloseFile(gif_, &gifError);
     gif_ = nullptr;

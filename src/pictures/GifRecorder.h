@@ -3,13 +3,19 @@
 // one frame of 1/fps seconds, with the page's 16 colours as its colour table, and the animation
 // loops forever. Frames are written as they come, so memory stays bounded however long the run:
 // after the first, a frame holds only the rectangle that changed since the one before, laid over
-// it; a picture that looks the same as the last frame is no frame at all.
+// it, with the pixels in it that did not change transparent; a picture that looks the same as the
+// last frame is no frame at all. Frames are coded and written on a thread of the recorder's own,
+// a few behind the program, which waits only when that thread falls further behind.
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ega/Host.h"
@@ -55,19 +61,31 @@ private:
         int error = 0;
     };
 
-    // Closes everything after a failure and throws OutputFileError with the reason; the
-    // recorder then takes no more frames.
-    [[noreturn]] void fail(const std::string& reason);
-    // Why a giflib call failed: the write error when there was one.
-    std::string gifFailure(int gifError) const;
-    static int writeBytes(GifFileType* gif, const unsigned char* bytes, int length);
     struct Rect {
         int left, top, width, height;
     };
+    // One frame for the coding thread.
+    struct Job {
+        Rect rect{};
+        bool transparent = false;
+        Palette palette{};
+        int delay_cs = 0;
+        std::vector<std::uint8_t> pixels;  // the rectangle's, row-major
+    };
+
+    // Closes everything after a failure and throws OutputFileError with the reason; the
+    // recorder then takes no more frames. Only with the coding thread stopped.
+    [[noreturn]] void fail(const std::string& reason);
+    void code();           // the coding thread
+    void stopCoding();     // lets the thread write what is queued, and waits for it to end
+    void throwIfFailed();  // the first failure of the coding thread, if any
+    // Why a giflib call failed: the write error when there was one.
+    std::string gifFailure(int gifError) const;
+    static int writeBytes(GifFileType* gif, const unsigned char* bytes, int length);
     static constexpr std::uint8_t kTransparentIndex = 16;
-    // Writes rect_ as the next frame at `rect`; `transparent`: its kTransparentIndex pixels show
-    // the frame before.
-    void writeFrame(const Palette& palette, const Rect& rect, bool transparent);
+    // Writes the job's frame; `transparent`: its kTransparentIndex pixels show the frame before.
+    // The reason when it cannot be written, else empty.
+    std::string writeFrame(const Job& job);
     int pageRowOf(int y) const;  // the page row shown in row `y` of the GIF
 
     std::filesystem::path file_;
@@ -81,8 +99,15 @@ private:
     int frames_ = 0;
     Palette lastPalette_{};
     std::vector<std::uint8_t> picture_;  // the last frame's attributes, row-major
-    std::vector<std::uint8_t> rect_;     // the pixels of the frame being written
-    GifLzwEncoder lzw_;
+    GifLzwEncoder lzw_;                  // the coding thread's
+
+    std::mutex mutex_;  // guards what follows
+    std::condition_variable queueChanged_;
+    std::deque<Job> queue_;
+    std::vector<std::vector<std::uint8_t>> spare_;  // pixel buffers to use again
+    bool ending_ = false;
+    std::string failure_;  // the coding thread's first failure
+    std::thread coder_;
 };
 
 // A host whose pictures are also recorded: every call goes to the wrapped host, and each present

@@ -16,7 +16,12 @@ namespace {
 
 // ".NAME.PID.XXXXXX", as removeStaleTemporaries knows them.
 std::string temporaryPattern(const std::filesystem::path& target) {
-    return "." + target.filename().string() + "." + std::to_string(::getpid()) + ".";
+    std::string pattern(1, '.');
+    pattern += target.filename().string();
+    pattern += '.';
+    pattern += std::to_string(::getpid());
+    pattern += '.';
+    return pattern;
 }
 
 std::string randomSuffix() {
