@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace velorin {
@@ -86,7 +87,12 @@ GifRecorder::GifRecorder(const std::filesystem::path& file, int fps, PictureShap
     }
     // A device that takes nothing (a full disk) shows it here, before the run.
     if (std::fflush(sink_.stream) != 0) fail(std::strerror(errno));
-    coder_ = std::thread([this] { code(); });
+    try {
+        coder_ = std::thread([this] { code(); });
+    } catch (const std::system_error&) {
+        // No thread to be had (a limit on processes, a build without threads): the frames are
+        // then coded as they come.
+    }
 }
 
 GifRecorder::~GifRecorder() {
@@ -215,12 +221,18 @@ void GifRecorder::addFrame(const Frame& frame) {
             out[x] = now;
         }
     }
-    {
-        std::unique_lock lock(mutex_);
-        queueChanged_.wait(lock, [this] { return queue_.size() < kMostQueued; });
-        queue_.push_back(std::move(job));
+    if (!coder_.joinable()) {
+        const std::string failure = writeFrame(job);
+        if (!failure.empty()) fail(failure);
+        spare_.push_back(std::move(job.pixels));
+    } else {
+        {
+            std::unique_lock lock(mutex_);
+            queueChanged_.wait(lock, [this] { return queue_.size() < kMostQueued; });
+            queue_.push_back(std::move(job));
+        }
+        queueChanged_.notify_all();
     }
-    queueChanged_.notify_all();
     lastPalette_ = frame.palette();
     ++frames_;
 }
