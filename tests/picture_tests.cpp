@@ -216,7 +216,8 @@ TEST(GifRecorder, EveryChangedPictureIsOneFrameAsShown) {
             << "frame " << k;
         EXPECT_EQ(frame.delay_cs, 10) << k;
         EXPECT_TRUE(frame.hasOwnColours) << k;
-        EXPECT_EQ(frame.colourCount, 32) << k;  // the 16, and room for the transparent index
+        // The 16, and for a frame over the one before room for the transparent index.
+        EXPECT_EQ(frame.colourCount, k == 0 || k == 2 ? 16 : 32) << k;
     }
     // Only the rectangle of the two changed pixels, and the whole picture for new colours.
     EXPECT_EQ(gif.frames[1].left, 100);

@@ -39,15 +39,16 @@ struct MapDeleter {
     void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
 };
 
-// The 16 colours, then 16 unused entries, the first of which is the transparent index.
-std::unique_ptr<ColorMapObject, MapDeleter> colourMap(const Palette& palette) {
+// The 16 colours; with `transparent`, 16 unused entries after them, the first of which is the
+// transparent index (a table's size is a power of two).
+std::unique_ptr<ColorMapObject, MapDeleter> colourMap(const Palette& palette, bool transparent) {
     std::array<GifColorType, 32> colours{};
     for (std::size_t a = 0; a < palette.size(); ++a) {
         const Rgb rgb = egaColourToRgb(palette[a]);
         colours[a] = GifColorType{rgb.r, rgb.g, rgb.b};
     }
     return std::unique_ptr<ColorMapObject, MapDeleter>(
-        GifMakeMapObject(static_cast<int>(colours.size()), colours.data()));
+        GifMakeMapObject(transparent ? 32 : 16, colours.data()));
 }
 
 // Frame k's delay in 1/100 s, so that the frames keep the rate on average when 100 / fps is not
@@ -72,7 +73,7 @@ GifRecorder::GifRecorder(const std::filesystem::path& file, int fps, PictureShap
     if (gif_ == nullptr) fail(gifFailure(gifError));
     EGifSetGifVersion(gif_, true);
     gif_->AspectByte = shape == PictureShape::Pixels ? kPagePixelAspectByte : 0;
-    const auto globalMap = colourMap(kDefaultPalette);
+    const auto globalMap = colourMap(kDefaultPalette, false);
     if (!globalMap ||
         EGifPutScreenDesc(gif_, width_px_, height_px_, 4, 0, globalMap.get()) == GIF_ERROR) {
         fail(gifFailure(gif_->Error));
@@ -194,7 +195,7 @@ void GifRecorder::addFrame(const Frame& frame) {
         right = std::max(right, columns.end_px);
     }
     // The rectangle of the changes; inside it, the pixels that stay as they were are left
-    // transparent, which costs the coding next to nothing.
+    // transparent, which costs the coding next to nothing when they are most of it.
     const int width = right - left;
     const int height = bottom - top;
     Job job{{left, top, width, height}, !whole, frame.palette(), frameDelay_cs(frames_, fps_), {}};
@@ -207,6 +208,7 @@ void GifRecorder::addFrame(const Frame& frame) {
     }
     job.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
                       kTransparentIndex);
+    std::size_t changed = 0;
     for (int y = top; y < bottom; ++y) {
         const ColumnSpan columns = columnsOf(y);
         if (columns.empty()) continue;
@@ -219,6 +221,16 @@ void GifRecorder::addFrame(const Frame& frame) {
             if (!whole && now == kept[x]) continue;
             kept[x] = now;
             out[x] = now;
+            ++changed;
+        }
+    }
+    // Where much of the rectangle changed (a new screen), transparent pixels amid the picture's
+    // own break up what the coding would find repeated: the rectangle is then given as it is.
+    if (!whole && changed * 8 > job.pixels.size()) {
+        job.transparent = false;
+        for (int y = top; y < bottom; ++y) {
+            std::copy_n(picture_.begin() + static_cast<std::ptrdiff_t>(y) * width_px_ + left, width,
+                        job.pixels.begin() + static_cast<std::ptrdiff_t>(y - top) * width);
         }
     }
     if (!coder_.joinable()) {
@@ -249,7 +261,7 @@ std::string GifRecorder::writeFrame(const Job& job) {
         GIF_ERROR) {
         return gifFailure(gif_->Error);
     }
-    const auto map = colourMap(job.palette);
+    const auto map = colourMap(job.palette, job.transparent);
     if (!map || EGifPutImageDesc(gif_, job.rect.left, job.rect.top, job.rect.width, job.rect.height,
                                  false, map.get()) == GIF_ERROR) {
         return gifFailure(gif_->Error);
