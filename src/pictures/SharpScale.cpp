@@ -163,10 +163,16 @@ std::vector<ScaledRect> SharpScaler::scaleInto(std::span<const std::uint32_t> so
         changed.first_px = std::max(changed.first_px, 0);
         changed.end_px = std::min(changed.end_px, sourceWidth_px_);
         if (changed.empty()) continue;
-        ColumnSpan redo;
-        for (int c = changed.first_px; c < changed.end_px; ++c)
-            redo = unite(redo, columnReach_[static_cast<std::size_t>(c)]);
-        if (redo.empty()) continue;
+        // The reach of the columns grows with them, so the span's ends bound it (columns that
+        // no destination pixel samples, in a reduction, reach nothing).
+        int firstColumn = changed.first_px;
+        int lastColumn = changed.end_px - 1;
+        auto reaches = [this](int c) { return !columnReach_[static_cast<std::size_t>(c)].empty(); };
+        while (firstColumn <= lastColumn && !reaches(firstColumn)) ++firstColumn;
+        while (lastColumn >= firstColumn && !reaches(lastColumn)) --lastColumn;
+        if (firstColumn > lastColumn) continue;
+        const ColumnSpan redo{columnReach_[static_cast<std::size_t>(firstColumn)].first_px,
+                              columnReach_[static_cast<std::size_t>(lastColumn)].end_px};
         const auto first = static_cast<std::size_t>(redo.first_px);
         const auto count = static_cast<std::size_t>(redo.end_px - redo.first_px);
         scaleRow(source.subspan(row * sourceWidth, sourceWidth),
