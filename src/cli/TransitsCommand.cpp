@@ -269,7 +269,7 @@ int runTransitsCommand(const std::vector<std::string_view>& args, const CommandC
     ProgramState state;
     try {
         readDataFile(files, state);
-        state.featureTracks = loadTracksFile(context.directory);
+        state.featureTracks = loadTracksFile(files);
     } catch (const FatalError& error) {
         context.err << fatalStandardError(error, fatalContextFromEnvironment(context.directory));
         return 1;

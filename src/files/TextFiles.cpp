@@ -69,6 +69,10 @@ void TextFiles::openForReading(std::string_view name, LineEnds lineEnds) {
     reader_.emplace(std::move(file.bytes), lineEnds);
 }
 
+FileBytes TextFiles::readWhole(std::string_view name, std::size_t maxBytes) const {
+    return readRegularFile(directory_ / name, maxBytes);
+}
+
 void TextFiles::openForWriting(std::string_view name) {
     close();
     fileName_ = std::string(name);

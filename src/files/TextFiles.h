@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "files/ItemReader.h"
+#include "files/RegularFile.h"
 
 namespace velorin {
 
@@ -23,6 +24,9 @@ public:
     Item readItem(ItemKind kind);           // at end of file: fatal "Eingabe nach Dateiende"
     void writeText(std::string_view text);  // one line, CR LF
     void writeNumber(double value);
+    // The bytes of the regular file `name` in the folder, at most `maxBytes`, for a file read
+    // whole; its faults are the caller's to tell. No file needs to be open.
+    FileBytes readWhole(std::string_view name, std::size_t maxBytes) const;
     const std::string& fileName() const { return fileName_; }
     const std::filesystem::path& directory() const { return directory_; }
 
