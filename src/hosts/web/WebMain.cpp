@@ -110,8 +110,8 @@ int main() {
     run.directory = kWork;
     run.site = site.site;
     run.computerUtOffsetHours = browserUtOffsetHours();
+    run.presentAtEnd = true;
     const RunOutcome outcome = runOnHost(host, run);
-    host.present(outcome.shown, outcome.palette, outcome.mode);
     // Escaped as on a terminal: a NUL of the file would end the text there.
     velorinReport(outcome.exitStatus == 0 ? "ended" : "fatal",
                   terminalSafe(outcome.error).c_str());
