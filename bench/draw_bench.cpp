@@ -15,17 +15,18 @@
 namespace velorin {
 namespace {
 
-void drawHalfDisk(Page& page) {
-    drawCircle(page, 320, 342, 300, 4, Arc{0, static_cast<float>(3.141593327)});
+void drawHalfDisk(Page& page, DrawScratch& scratch) {
+    drawCircle(page, scratch, 320, 342, 300, 4, Arc{0, static_cast<float>(3.141593327)});
     drawLine(page, 20, 342, 620, 342, 4, LineMode::Plain);
 }
 
 void BM_FloodFillHalfDisk(benchmark::State& state) {
     Page page;
-    drawHalfDisk(page);
+    DrawScratch scratch;
+    drawHalfDisk(page, scratch);
     Attribute paint = 7;
     for (auto _ : state) {
-        floodFill(page, 320, 335, paint, 4);
+        floodFill(page, scratch, 320, 335, paint, 4);
         paint = paint == 7 ? 6 : 7;  // alternate, so every pass repaints the whole region
         benchmark::DoNotOptimize(page.pixels.data());
     }
@@ -36,16 +37,17 @@ BENCHMARK(BM_FloodFillHalfDisk);
 // A belt fill: paint and border are the same colour.
 void BM_FloodFillBeltSameColour(benchmark::State& state) {
     Page page;
-    drawHalfDisk(page);
+    DrawScratch scratch;
+    drawHalfDisk(page, scratch);
     drawLine(page, 21, 314, 619, 314, 4, LineMode::Plain);
     drawLine(page, 41, 260, 599, 260, 4, LineMode::Plain);
     for (auto _ : state) {
         state.PauseTiming();
         std::fill(page.pixels.begin() + 261 * kPageWidth_px,
                   page.pixels.begin() + 314 * kPageWidth_px, Attribute{7});
-        drawHalfDisk(page);
+        drawHalfDisk(page, scratch);
         state.ResumeTiming();
-        floodFill(page, 320, 262, 4, 4);
+        floodFill(page, scratch, 320, 262, 4, 4);
         benchmark::DoNotOptimize(page.pixels.data());
     }
 }
@@ -53,8 +55,9 @@ BENCHMARK(BM_FloodFillBeltSameColour);
 
 void BM_DrawHalfDiskOutline(benchmark::State& state) {
     Page page;
+    DrawScratch scratch;
     for (auto _ : state) {
-        drawHalfDisk(page);
+        drawHalfDisk(page, scratch);
         benchmark::DoNotOptimize(page.pixels.data());
     }
 }
@@ -78,9 +81,10 @@ BENCHMARK_CAPTURE(BM_Line, steep_clipped, 100, -400, 300, 800);
 // spot is drawn, costs less).
 void BM_Ellipse(benchmark::State& state, float radius, float aspect) {
     Page page;
+    DrawScratch scratch;
     float x = 300;
     for (auto _ : state) {
-        drawCircle(page, x, 250, radius, 4, std::nullopt, aspect);
+        drawCircle(page, scratch, x, 250, radius, 4, std::nullopt, aspect);
         x = x == 300 ? 301 : 300;
         benchmark::DoNotOptimize(page.pixels.data());
     }
@@ -92,9 +96,10 @@ BENCHMARK_CAPTURE(BM_Ellipse, white_spot, 8, 0.55f);
 void BM_FloodFillSpot(benchmark::State& state) {
     Page page;
     drawCircle(page, 300, 250, 48, 9, std::nullopt, 0.4f);
+    DrawScratch scratch;
     Attribute paint = 0;
     for (auto _ : state) {
-        floodFill(page, 300, 250, paint, 9);
+        floodFill(page, scratch, 300, 250, paint, 9);
         paint = paint == 0 ? 1 : 0;
         benchmark::DoNotOptimize(page.pixels.data());
     }

@@ -85,7 +85,7 @@ BENCHMARK_CAPTURE(BM_ProgramStart, headless_title,
 // Ends the run at the first present.
 class FirstPresentHost : public Host {
 public:
-    void present(const Page&, const Palette&, DisplayMode) override { throw EndOfInput(); }
+    void present(const Frame&) override { throw EndOfInput(); }
     std::string pollKey() override { return ""; }
     void waitForInput(int) override {}
     LocalTime readClock() override { return {1994, 7, 16, 20, 0, 0.0}; }
@@ -95,8 +95,9 @@ void BM_StartUpToFirstPresent(benchmark::State& state) {
     const DataCopy data;
     for (auto _ : state) {
         FirstPresentHost host;
-        ScreenServices screen(host, data.path());
-        Program program{ProgramState{}, screen};
+        ScreenServices screen(host);
+        TextFiles files(data.path());
+        Program program{ProgramState{}, screen, files};
         try {
             runProgram(program);
             state.SkipWithError("nothing was presented");

@@ -19,6 +19,7 @@
 #include "commands/TimeState.h"
 #include "ega/Host.h"
 #include "ega/ScreenServices.h"
+#include "files/TextFiles.h"
 #include "observing/Tracks.h"
 #include "observing/Transits.h"
 #include "program/Program.h"
@@ -113,7 +114,7 @@ private:
 // Answers the title screen with Enter, then ends the run at the next poll for a key.
 class EnterOnceHost : public Host {
 public:
-    void present(const Page&, const Palette&, DisplayMode) override {}
+    void present(const Frame&) override {}
     std::string pollKey() override {
         if (entered_) throw EndOfInput();
         entered_ = true;
@@ -130,8 +131,9 @@ private:
 double startUp_ms(const std::filesystem::path& folder) {
     const auto start = std::chrono::steady_clock::now();
     EnterOnceHost host;
-    ScreenServices screen(host, folder);
-    Program program{ProgramState{}, screen};
+    ScreenServices screen(host);
+    TextFiles files(folder);
+    Program program{ProgramState{}, screen, files};
     try {
         runProgram(program);
     } catch (const EndOfInput&) {
@@ -169,7 +171,7 @@ BENCHMARK_CAPTURE(BM_StartUpWithA4MiBTracksFile, many_features, Shape::ManyFeatu
 
 class SilentHost : public Host {
 public:
-    void present(const Page&, const Palette&, DisplayMode) override {}
+    void present(const Frame&) override {}
     std::string pollKey() override { return ""; }
     void waitForInput(int) override {}
     LocalTime readClock() override { return {2026, 7, 16, 20, 0, 0.0}; }
@@ -179,7 +181,8 @@ public:
 // one, labels on.
 class TrackedView {
 public:
-    explicit TrackedView(bool dense) : screen_(host_, kShippedData), program_{{}, screen_} {
+    explicit TrackedView(bool dense)
+        : screen_(host_), files_(kShippedData), program_{{}, screen_, files_} {
         ProgramState& s = program_.state;
         setStartValues(s);
         std::swap(s.labelFlag, s.labelFlagOther);
@@ -208,6 +211,7 @@ public:
 private:
     SilentHost host_;
     ScreenServices screen_;
+    TextFiles files_;
     Program program_;
 };
 

@@ -3,6 +3,7 @@
 // them, so the redraw bounds its frame rate.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,7 +24,7 @@ namespace {
 
 class SilentHost : public Host {
 public:
-    void present(const Page&, const Palette&, DisplayMode) override {}
+    void present(const Frame&) override {}
     std::string pollKey() override { return ""; }
     void waitForInput(int) override {}
     LocalTime readClock() override { return {1994, 7, 22, 12, 0, 0.0}; }
@@ -43,7 +44,8 @@ double maximum(const std::vector<double>& values) {
 // 22 July 1994 12:00 UT, labels on: the Great Red Spot, three impact sites and every label.
 class ShippedView {
 public:
-    ShippedView() : screen_(host_, kShippedData), program_{ProgramState{}, screen_} {
+    ShippedView()
+        : screen_(host_), files_(kShippedData), program_{ProgramState{}, screen_, files_} {
         ProgramState& s = program_.state;
         setStartValues(s);
         std::swap(s.labelFlag, s.labelFlagOther);
@@ -68,6 +70,7 @@ public:
 private:
     SilentHost host_;
     ScreenServices screen_;
+    TextFiles files_;
     Program program_;
 };
 
@@ -145,6 +148,39 @@ void BM_HeadlessAnimation(benchmark::State& state) {
         static_cast<double>(frames * state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HeadlessAnimation)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", minimum)
+    ->ComputeStatistics("max", maximum);
+
+// The same run recorded with --record (the GIF in a temporary folder), beside the one above.
+void BM_HeadlessAnimationRecorded(benchmark::State& state) {
+    if (!ShippedView::available()) {
+        state.SkipWithError("data/VELORIN5.DAT not found");
+        return;
+    }
+    const auto frames = state.range(0);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("velorin-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    HeadlessOptions options;
+    options.directory = kShippedData;
+    options.clock = LocalTime{1994, 7, 22, 12, 0, 0.0};
+    options.keys = "\\rA\\r{idle " + std::to_string(frames) + "}\\r";
+    options.record = folder / "animation.gif";
+    for (auto _ : state) {
+        const HeadlessResult result = runHeadless(options);
+        if (result.exitStatus != 0) state.SkipWithError(result.error.c_str());
+        benchmark::DoNotOptimize(result.shown.pixels.data());
+    }
+    std::error_code error;
+    state.counters["gif_bytes"] =
+        static_cast<double>(std::filesystem::file_size(options.record, error));
+    std::filesystem::remove_all(folder, error);
+    state.counters["frames_per_s"] = benchmark::Counter(
+        static_cast<double>(frames * state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HeadlessAnimationRecorded)
     ->Arg(1000)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", minimum)

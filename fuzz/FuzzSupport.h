@@ -21,7 +21,7 @@ public:
     explicit ScriptHost(std::string_view keys) {
         for (char c : keys) keys_.emplace_back(1, c == '\n' ? '\r' : c);
     }
-    void present(const Page&, const Palette&, DisplayMode) override {}
+    void present(const Frame&) override {}
     std::string pollKey() override {
         if (keys_.empty()) throw EndOfInput();
         std::string key = keys_.front();

@@ -8,6 +8,7 @@
 #include "FuzzSupport.h"
 #include "commands/DataFile.h"
 #include "ega/ScreenServices.h"
+#include "files/TextFiles.h"
 #include "program/Program.h"
 #include "text/FatalError.h"
 
@@ -17,8 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::emptyWorkDirectory();
     fuzz::writeFile("VELORIN5.DAT", {reinterpret_cast<const char*>(data), size});
     fuzz::ScriptHost host("");
-    ScreenServices screen(host, fuzz::workDirectory());
-    Program program{{}, screen};
+    ScreenServices screen(host);
+    TextFiles files(fuzz::workDirectory());
+    Program program{{}, screen, files};
     try {
         readDataFile(program);
     } catch (const FatalError&) {

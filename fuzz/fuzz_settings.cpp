@@ -12,6 +12,7 @@
 #include "commands/Settings.h"
 #include "ega/ScreenServices.h"
 #include "files/ItemReader.h"
+#include "files/TextFiles.h"
 #include "program/Program.h"
 #include "text/FatalError.h"
 #include "text/NumberFormat.h"
@@ -29,8 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::emptyWorkDirectory();
     fuzz::writeFile("velorin5.cfg", file);
     fuzz::ScriptHost host(keys);
-    ScreenServices screen(host, fuzz::workDirectory());
-    Program program{{}, screen};
+    ScreenServices screen(host);
+    TextFiles files(fuzz::workDirectory());
+    Program program{{}, screen, files};
     try {
         runTitleScreen(program);
     } catch (const FatalError&) {

@@ -7,6 +7,16 @@
 
 set(VELORIN_LAYERS_DIR ${CMAKE_BINARY_DIR}/layers)
 
+# The folder VIEW made anew with a link to each of the FOLDERS below src/, and nothing else.
+function(velorin_make_view view)
+  file(REMOVE_RECURSE ${view})
+  foreach(folder ${ARGN})
+    get_filename_component(parent ${view}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${folder} ${view}/${folder} SYMBOLIC)
+  endforeach()
+endfunction()
+
 # velorin_layer(NAME FOLDERS folder... [USES layer...] [LIBS library...] [EXTRA source...])
 # FOLDERS are below src/.
 function(velorin_layer name)
@@ -23,12 +33,7 @@ function(velorin_layer name)
   set_property(GLOBAL PROPERTY VELORIN_LAYER_FOLDERS_${name} ${folders})
 
   set(view ${VELORIN_LAYERS_DIR}/${name})
-  file(REMOVE_RECURSE ${view})
-  foreach(folder ${folders})
-    get_filename_component(parent ${view}/${folder} DIRECTORY)
-    file(MAKE_DIRECTORY ${parent})
-    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${folder} ${view}/${folder} SYMBOLIC)
-  endforeach()
+  velorin_make_view(${view} ${folders})
 
   # Every header of the layer is compiled once in the layer's own view too, so a header-only
   # layer, or a header no source of its layer includes, cannot include upwards either.
@@ -75,12 +80,7 @@ function(velorin_layer_view target)
   endforeach()
   list(REMOVE_DUPLICATES folders)
   set(view ${VELORIN_LAYERS_DIR}/target-${target})
-  file(REMOVE_RECURSE ${view})
-  foreach(folder ${folders})
-    get_filename_component(parent ${view}/${folder} DIRECTORY)
-    file(MAKE_DIRECTORY ${parent})
-    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${folder} ${view}/${folder} SYMBOLIC)
-  endforeach()
+  velorin_make_view(${view} ${folders})
   target_include_directories(${target} PRIVATE ${view})
 endfunction()
 

@@ -266,7 +266,8 @@ TEST(ClockReading, MidnightRoundingThroughTheRoutines) {
     test::FakeHost host;
     host.clock = {1994, 12, 31, 23, 59, 59.6};
     ScreenServices screen(host);
-    Program program{{}, screen};
+    TextFiles files;
+    Program program{{}, screen, files};
     program.state.utOffsetHours = -5;
     readClock(program);
     EXPECT_EQ(program.state.localHour, 24);

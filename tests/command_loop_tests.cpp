@@ -103,8 +103,9 @@ TEST(CommandLoop, IdleWaitsForTheClockOnlyWhileFollowingIt) {
     dir.write("VELORIN5.DAT", test::kMinimalData);
     test::FakeHost host({"\r", "", "M", ""});
     host.clock = {1994, 7, 20, 21, 0, 12.25};
-    ScreenServices screen(host, dir.path());
-    Program program{ProgramState{}, screen};
+    ScreenServices screen(host);
+    TextFiles files(dir.path());
+    Program program{ProgramState{}, screen, files};
     EXPECT_THROW(runProgram(program), EndOfInput);
     EXPECT_EQ(host.timeouts, (std::vector<int>{250, kNoTimeout}));
 }

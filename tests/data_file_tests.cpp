@@ -43,8 +43,9 @@ struct Loaded {
     }
     TempDir dir;
     FakeHost host;
-    ScreenServices screen{host, dir.path()};
-    Program program{{}, screen};
+    ScreenServices screen{host};
+    TextFiles files{dir.path()};
+    Program program{{}, screen, files};
 };
 
 // Every stored value of both tables, rows 0 to 20, as text.

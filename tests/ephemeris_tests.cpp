@@ -174,7 +174,8 @@ TEST(Ephemeris, AlwaysAnAngle) {
 TEST(Ephemeris, RoutineOnTheState) {
     test::FakeHost host;
     ScreenServices screen(host);
-    Program program{{}, screen};
+    TextFiles files;
+    Program program{{}, screen, files};
     ProgramState& s = program.state;
     s.utYear = 1994;
     s.utMonth = 1;

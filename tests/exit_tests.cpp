@@ -50,7 +50,8 @@ TEST(Credits, CentredOnTheBoundaryBetweenColumns41And42) {
 TEST(ExitScreen, CreditsOnRowsElevenToFourteenAndTheCursorOnRowTwentyThree) {
     test::FakeHost host;
     ScreenServices screen(host);
-    Program program{{}, screen};
+    TextFiles files;
+    Program program{{}, screen, files};
     screen.setTextRows(43);
     screen.printText("left over from the view");
     exitProgram(program);

@@ -68,7 +68,8 @@ TEST(GridProjection, FixedPoints) {
 struct GridFixture : ::testing::Test {
     RecordingHost host{{"X"}};
     ScreenServices screen{host};
-    Program program{ProgramState{}, screen};
+    TextFiles files;
+    Program program{ProgramState{}, screen, files};
 
     void SetUp() override {
         fillAngleTables(program.state);

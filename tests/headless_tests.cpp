@@ -142,7 +142,7 @@ TEST(HeadlessHost, ShotWritesTheLastPresentedPage) {
     page.cells[0] = 'V';
     Palette palette = kDefaultPalette;
     palette[4] = 20;
-    host.present(page, palette, DisplayMode::Graphics);
+    host.present(Frame(page, palette, DisplayMode::Graphics));
     host.pollKey();
     host.pollKey();
     const RgbImage image = readPng(dir.path() / "s.png");

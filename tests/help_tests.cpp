@@ -102,7 +102,8 @@ void fill(ProgramState& s, const std::vector<FeatureRow>& features,
 struct HelpRun {
     RecordingHost host;
     ScreenServices screen{host};
-    Program program{ProgramState{}, screen};
+    TextFiles files;
+    Program program{ProgramState{}, screen, files};
     std::vector<std::string> pages;
 
     HelpRun(const std::vector<FeatureRow>& features, const std::vector<ImpactRow>& impacts,

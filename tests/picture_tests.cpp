@@ -3,11 +3,16 @@
 // frame).
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -22,6 +27,18 @@ namespace velorin {
 namespace {
 
 using test::TempDir;
+
+// Hands pictures to a recorder as the services do, each counted as written all over.
+class FrameFeed {
+public:
+    void add(GifRecorder& recorder, const Page& page, const Palette& palette) {
+        tracker_.wroteAll(0);
+        recorder.addFrame(tracker_.frame(0, page, palette, DisplayMode::Graphics));
+    }
+
+private:
+    FrameTracker tracker_;
+};
 
 // The pHYs chunk of a PNG file: pixels per unit along x and y, and the unit; all 0 without one.
 struct Density {
@@ -173,7 +190,8 @@ TEST(GifRecorder, EveryChangedPictureIsOneFrameAsShown) {
                                                    {b, palette}, {b, bright},  {a, bright}};
     {
         GifRecorder recorder(dir.path() / "r.gif", 10, PictureShape::Pixels);
-        for (const auto& [page, colours] : shown) recorder.addFrame(page, colours);
+        FrameFeed feed;
+        for (const auto& [page, colours] : shown) feed.add(recorder, page, colours);
         EXPECT_EQ(recorder.frameCount(), 4);
         recorder.finish();
     }
@@ -191,7 +209,8 @@ TEST(GifRecorder, EveryChangedPictureIsOneFrameAsShown) {
             << "frame " << k;
         EXPECT_EQ(frame.delay_cs, 10) << k;
         EXPECT_TRUE(frame.hasOwnColours) << k;
-        EXPECT_EQ(frame.colourCount, 16) << k;
+        // The 16, and for a frame over the one before room for the transparent index.
+        EXPECT_EQ(frame.colourCount, k == 0 || k == 2 ? 16 : 32) << k;
     }
     // Only the rectangle of the two changed pixels, and the whole picture for new colours.
     EXPECT_EQ(gif.frames[1].left, 100);
@@ -217,9 +236,10 @@ TEST(GifRecorder, DelaysKeepTheRateOnAverage) {
         {
             GifRecorder recorder(dir.path() / "r.gif", c.fps, PictureShape::Pixels);
             Page page;
+            FrameFeed feed;
             for (std::size_t k = 0; k < c.delays_cs.size(); ++k) {
                 page.set(static_cast<int>(k), 0, 15);
-                recorder.addFrame(page, kDefaultPalette);
+                feed.add(recorder, page, kDefaultPalette);
             }
         }  // finished by the destructor
         std::vector<int> delays;
@@ -236,7 +256,7 @@ TEST(GifRecorder, FourByThreeRepeatsRowsAndLosesNone) {
         for (int x = 0; x < 16; ++x) page.set(x, y, static_cast<Attribute>((y + x) % 16));
     {
         GifRecorder recorder(dir.path() / "r.gif", 10, PictureShape::FourByThree);
-        recorder.addFrame(page, kDefaultPalette);
+        FrameFeed().add(recorder, page, kDefaultPalette);
     }
     const test::GifAnimation gif = test::readGif(dir.path() / "r.gif");
     ASSERT_EQ(gif.width, 640);
@@ -287,6 +307,127 @@ TEST(GifRecorder, UnwritableFilesAreRefusedNamingThem) {
     } catch (const OutputFileError& error) {
         EXPECT_NE(std::string(error.what()).find("/dev/full"), std::string::npos);
     }
+}
+
+// --- a recording takes its name only when complete ---
+
+// The names in a folder.
+std::vector<std::string> entries(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A picture of noise, which codes to many bytes.
+Page noise(std::mt19937& random) {
+    Page page;
+    for (Attribute& a : page.pixels) a = static_cast<Attribute>(random() % 16);
+    return page;
+}
+
+// Runs `record` in a child process and returns how the child ended.
+template <typename Record>
+int inChild(Record record) {
+    const pid_t child = fork();
+    if (child == 0) {
+        record();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+TEST(GifRecorder, AKilledRecordingLeavesTheOldFileAndNothingElse) {
+    for (const int frames : {0, 1, 40}) {
+        TempDir dir;
+        dir.write("r.gif", "the old recording");
+        const int status = inChild([&] {
+            GifRecorder recorder(dir.path() / "r.gif", 10, PictureShape::Pixels);
+            std::mt19937 random(1);
+            FrameFeed feed;
+            for (int k = 0; k < frames; ++k) feed.add(recorder, noise(random), kDefaultPalette);
+            kill(getpid(), SIGKILL);
+        });
+        ASSERT_TRUE(WIFSIGNALED(status)) << frames;
+        EXPECT_EQ(dir.read("r.gif"), "the old recording") << frames;
+        // The next recording of that name removes what a killed one may have left.
+        GifRecorder(dir.path() / "r.gif", 10, PictureShape::Pixels).finish();
+        EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"r.gif"}) << frames;
+        EXPECT_EQ(dir.read("r.gif").substr(0, 6), "GIF89a");
+    }
+}
+
+TEST(GifRecorder, AFullDiskLeavesTheOldFileAndNothingElse) {
+    for (const rlim_t limit : {rlim_t{50}, rlim_t{200000}}) {  // at the header, at a frame
+        TempDir dir;
+        dir.write("r.gif", "the old recording");
+        const int status = inChild([&] {
+            signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit fails with EFBIG instead
+            const rlimit size{limit, limit};
+            setrlimit(RLIMIT_FSIZE, &size);
+            try {
+                GifRecorder recorder(dir.path() / "r.gif", 10, PictureShape::Pixels);
+                std::mt19937 random(2);
+                FrameFeed feed;
+                for (int k = 0; k < 100; ++k) feed.add(recorder, noise(random), kDefaultPalette);
+                recorder.finish();
+            } catch (const OutputFileError& error) {
+                _exit(std::string(error.what()).find("r.gif") != std::string::npos ? 3 : 4);
+            }
+        });
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 3) << limit;  // refused, naming the file
+        EXPECT_EQ(dir.read("r.gif"), "the old recording") << limit;
+        EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"r.gif"}) << limit;
+    }
+}
+
+TEST(GifRecorder, TwoRecordingsOfOneNameLeaveOneWholeFile) {
+    TempDir dir;
+    const std::filesystem::path file = dir.path() / "r.gif";
+    GifRecorder first(file, 10, PictureShape::Pixels);
+    GifRecorder second(file, 10, PictureShape::Pixels);
+    FrameFeed firstFeed;
+    FrameFeed secondFeed;
+    std::mt19937 random(3);
+    std::vector<Page> secondPages;
+    for (int k = 0; k < 5; ++k) {
+        firstFeed.add(first, noise(random), kDefaultPalette);
+        secondPages.push_back(noise(random));
+        secondFeed.add(second, secondPages.back(), kDefaultPalette);
+    }
+    second.finish();
+    first.finish();  // the last to finish takes the name
+    const test::GifAnimation gif = test::readGif(file);
+    EXPECT_EQ(gif.frames.size(), 5u);
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"r.gif"});
+}
+
+// As every output: a link at the name is neither followed nor replaced.
+TEST(GifRecorder, ALinkAtTheNameIsRefusedAndKept) {
+    TempDir dir;
+    dir.write("notes.txt", "keep me");
+    std::filesystem::create_symlink(dir.path() / "notes.txt", dir.path() / "r.gif");
+    EXPECT_THROW(GifRecorder(dir.path() / "r.gif", 10, PictureShape::Pixels), OutputFileError);
+    EXPECT_EQ(dir.read("notes.txt"), "keep me");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "r.gif"));
+}
+
+TEST(GifRecorder, LeftoversOfProcessesThatEndedAreRemoved) {
+    TempDir dir;
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    waitpid(ended, nullptr, 0);
+    const std::string stale = ".r.gif." + std::to_string(ended) + ".abcdef";
+    const std::string running = ".r.gif.1.abcdef";  // init runs as long as the machine
+    dir.write(stale, "GIF89a cut");
+    dir.write(running, "GIF89a being written");
+    GifRecorder(dir.path() / "r.gif", 10, PictureShape::Pixels).finish();
+    EXPECT_FALSE(dir.exists(stale));
+    EXPECT_TRUE(dir.exists(running));
 }
 
 TEST(GifRecorder, HeadlessRunRecordsWhatWasShownEndingOnTheFinalScreen) {

@@ -324,46 +324,100 @@ TEST(Clock, ChangeDelayEndsAtTheNextChangeOfTheTexts) {
     }
 }
 
-TEST(Files, WrittenFileReplacesTheOldOneWithCrLfLines) {
-    test::TempDir dir;
-    dir.write("velorin5.cfg", "old\r\n 1 \r\n");
-    FakeHost host;
-    ScreenServices screen(host, dir.path());
-    screen.openForWriting("velorin5.cfg");
-    screen.writeText("label");
-    screen.writeNumber(-6);
-    EXPECT_EQ(dir.read("velorin5.cfg"), "old\r\n 1 \r\n");  // untouched until closed
-    screen.close();
-    EXPECT_EQ(dir.read("velorin5.cfg"), "label\r\n-6 \r\n");
-    int entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        ++entries;
-    EXPECT_EQ(entries, 1);  // no temporary file left behind
-}
+}  // namespace
+}  // namespace velorin
 
-TEST(Files, ReadErrorsNameTheFileAndLine) {
-    test::TempDir dir;
-    dir.write("A.DAT", "one\r\n2\r\n");
-    FakeHost host;
-    ScreenServices screen(host, dir.path());
-    try {
-        screen.openForReading("MISSING.DAT");
-        ADD_FAILURE();
-    } catch (const FatalError& e) {
-        EXPECT_EQ(e.message(), "Datei nicht gefunden");
-        EXPECT_NE(std::string(e.what()).find("MISSING.DAT"), std::string::npos);
+namespace velorin {
+namespace {
+
+// Checks every frame's changes against a comparison of the whole picture with the one before.
+class ChangeCheckingHost : public FakeHost {
+public:
+    void present(const Frame& frame) override {
+        FakeHost::present(frame);
+        FrameChanges expected;
+        if (!haveShown_ || frame.palette() != palette_) {
+            expected.markAll();
+        } else {
+            for (int y = 0; y < kPageHeight_px; ++y) {
+                int first = kPageWidth_px;
+                int end = 0;
+                for (int x = 0; x < kPageWidth_px; ++x) {
+                    if (frame.page().at(x, y) == shown_.at(x, y)) continue;
+                    first = std::min(first, x);
+                    end = x + 1;
+                }
+                if (end > 0) expected.mark(y, {first, end});
+            }
+        }
+        const FrameChanges& changes = frame.changes();
+        EXPECT_EQ(&changes, &frame.changes());  // found once
+        for (int y = 0; y < kPageHeight_px; ++y) {
+            ASSERT_EQ(changes.columns(y), expected.columns(y))
+                << "frame " << presents << " row " << y;
+        }
+        EXPECT_EQ(changes.rows(), expected.rows());
+        shown_ = frame.page();
+        palette_ = frame.palette();
+        haveShown_ = true;
     }
-    screen.openForReading("A.DAT");
-    EXPECT_EQ(screen.readItem(ItemKind::Text).text, "one");
-    EXPECT_EQ(screen.readItem(ItemKind::Number).text, "2");
-    try {
-        screen.readItem(ItemKind::Text);
-        ADD_FAILURE();
-    } catch (const FatalError& e) {
-        EXPECT_EQ(e.message(), "Eingabe nach Dateiende");
-        EXPECT_EQ(e.file(), "A.DAT");
-        EXPECT_EQ(e.line(), 3);
+
+private:
+    bool haveShown_ = false;
+    Page shown_;
+    Palette palette_{};
+};
+
+TEST(ScreenFrames, ChangesAreThePixelsThatDifferFromTheLastFrame) {
+    std::mt19937 random(16);
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution(low, high)(random); };
+    ChangeCheckingHost host;
+    ScreenServices screen(host);
+    screen.setTextRows(43);
+    for (int step = 0; step < 1500; ++step) {
+        switch (pick(0, 9)) {
+            case 0:
+                screen.setGraphicsMode(pick(0, 1), pick(0, 1));
+                break;
+            case 1:
+                screen.moveCursor(pick(1, screen.textRows()), pick(1, 80));
+                screen.printText(
+                    std::string(static_cast<std::size_t>(pick(1, 90)), 'A' + pick(0, 25)),
+                    pick(0, 1) ? NewLine::Yes : NewLine::No);
+                break;
+            case 2:
+                screen.drawLine(pick(-20, 660), pick(-20, 370), pick(-20, 660), pick(-20, 370),
+                                pick(0, 15), static_cast<LineMode>(pick(0, 2)));
+                break;
+            case 3:
+                screen.drawCircle(pick(0, 640), pick(0, 350), pick(1, 80), pick(0, 15));
+                break;
+            case 4:
+                screen.floodFill(pick(0, 639), pick(0, 349), pick(0, 15), pick(0, 15));
+                break;
+            case 5:
+                if (pick(0, 5) == 0) screen.clearScreen();
+                break;
+            case 6:
+                if (pick(0, 5) == 0) screen.setPalette(pick(0, 15), pick(0, 63));
+                break;
+            case 7:
+                if (pick(0, 20) == 0) screen.setTextRows(pick(0, 1) ? 43 : 25);
+                break;
+            case 8:
+                screen.setTextColour(pick(0, 15));
+                break;
+            default:
+                if (pick(0, 30) == 0) screen.setTextMode();
+                break;
+        }
+        if (pick(0, 2) == 0) {
+            host.addKeys("x");
+            screen.pollKey();
+        }
+        if (::testing::Test::HasFatalFailure()) return;
     }
+    EXPECT_GT(host.presents, 100);
 }
 
 }  // namespace

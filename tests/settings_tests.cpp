@@ -46,8 +46,9 @@ struct TitleRun {
 
     TempDir dir;
     FakeHost host;
-    ScreenServices screen{host, dir.path()};
-    Program program{{}, screen};
+    ScreenServices screen{host};
+    TextFiles files{dir.path()};
+    Program program{{}, screen, files};
     bool finished = false;
 };
 
@@ -307,8 +308,9 @@ TEST(SettingsFile, FractionalOffsetRoundTrip) {
     for (const auto& r : runs) {
         FakeHost host;
         host.addKeys(r.keys);
-        ScreenServices screen(host, dir.path());
-        Program program{{}, screen};
+        ScreenServices screen(host);
+        TextFiles files(dir.path());
+        Program program{{}, screen, files};
         runTitleScreen(program);
         EXPECT_EQ(program.state.utOffsetHours, r.offset) << r.keys;
         EXPECT_EQ(dir.read("velorin5.cfg"), r.file) << r.keys;
@@ -323,8 +325,9 @@ TEST(SettingsFile, OtherSpellingOfTheNameIsReadAndRewritten) {
     dir.write("VELORIN5.CFG", "Zone\r\n 5 \r\n");
     FakeHost host;
     host.addKeys("-3\r");
-    ScreenServices screen(host, dir.path());
-    Program program{{}, screen};
+    ScreenServices screen(host);
+    TextFiles files(dir.path());
+    Program program{{}, screen, files};
     runTitleScreen(program);
     EXPECT_EQ(dir.read("VELORIN5.CFG"), "Zone\r\n-3 \r\n");
     EXPECT_FALSE(dir.exists("velorin5.cfg"));
@@ -359,8 +362,9 @@ TEST(SettingsFile, SeveralOtherSpellingsAreNotGuessedBetween) {
     dir.write("VELORIN5.CFG", "Zone\r\n 5 \r\n");
     dir.write("Velorin5.cfg", "Zone\r\n 1 \r\n");
     FakeHost host;
-    ScreenServices screen(host, dir.path());
-    Program program{{}, screen};
+    ScreenServices screen(host);
+    TextFiles files(dir.path());
+    Program program{{}, screen, files};
     try {
         runTitleScreen(program);
         FAIL() << "no error";

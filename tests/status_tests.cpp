@@ -122,7 +122,7 @@ std::string row(const ScreenServices& screen, int r) {
 }
 
 struct StatusFixture {
-    explicit StatusFixture(Host& host) : screen(host), program{{}, screen} {
+    explicit StatusFixture(Host& host) : screen(host), program{{}, screen, files} {
         screen.setTextRows(43);
         program.state = stateAt(7, 16, 1994, 20, 0, 0, 20, 2.8152905);
     }
@@ -132,6 +132,7 @@ struct StatusFixture {
         return row(screen, 3) == "  Local Date :  7/16/1994";
     }
     ScreenServices screen;
+    TextFiles files;
     Program program;
 };
 

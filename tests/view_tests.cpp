@@ -59,7 +59,8 @@ unsigned cellColours(const Page& page, int row, int column) {
 struct ViewTest : ::testing::Test {
     FakeHost host;
     ScreenServices screen{host};
-    Program program{ProgramState{}, screen};
+    TextFiles files;
+    Program program{ProgramState{}, screen, files};
     ProgramState& s = program.state;
 
     void SetUp() override {
@@ -608,8 +609,9 @@ TEST_F(ViewTest, SpotLabelsFollowTheLabelFlag) {
 // time of 16 July 1994 (local time is UT) that the case sets.
 struct ShippedRun {
     FakeHost host;
-    ScreenServices screen{host, std::filesystem::path(VELORIN_SOURCE_DIR) / "data"};
-    Program program{ProgramState{}, screen};
+    ScreenServices screen{host};
+    TextFiles files{std::filesystem::path(VELORIN_SOURCE_DIR) / "data"};
+    Program program{ProgramState{}, screen, files};
     ProgramState& s = program.state;
 
     ShippedRun() {

@@ -85,13 +85,16 @@ const velorinHost = {
     this.state = 'running';
   },
 
-  // `pixels`: `rows` rows of RGBA pixels for the canvas from row `top` on, a view of the
-  // program's memory; no rows when the picture is unchanged.
-  present(pixels, width, top, rows) {
+  // `pixels`: the canvas's RGBA pixels, a view of the program's memory, of which only the
+  // rectangles in `rects` (x, y, width, height each) changed; none when the picture is unchanged.
+  present(pixels, width, height, rects) {
     if (this.state === 'loading') this.state = 'running';
-    if (rows > 0) {
-      const band = new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, pixels.length);
-      context.putImageData(new ImageData(band, width, rows), 0, top);
+    if (rects.length > 0) {
+      const all = new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, pixels.length);
+      const picture = new ImageData(all, width, height);
+      for (let i = 0; i < rects.length; i += 4) {
+        context.putImageData(picture, 0, 0, rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
+      }
     }
     this.frames += 1;
     return new Promise((resolve) => {

@@ -18,13 +18,12 @@
 #include "commands/DataFile.h"
 #include "commands/FatalReport.h"
 #include "commands/TracksFile.h"
-#include "ega/Font.h"
-#include "ega/ScreenServices.h"
+#include "files/TextFiles.h"
 #include "observing/MoonEvents.h"
 #include "observing/NightSky.h"
 #include "observing/SiteText.h"
 #include "observing/Transits.h"
-#include "program/Program.h"
+#include "state/ProgramState.h"
 #include "text/Cp437.h"
 #include "text/FatalError.h"
 #include "text/Words.h"
@@ -68,15 +67,6 @@ struct Options {
     std::optional<Civil> date;  // nothing: today
     bool ics = false;
     std::string zone;  // of --tz; empty: the computer's
-};
-
-// A host that shows nothing, has no keys and no clock: enough for the services to read files.
-class FileOnlyHost : public Host {
-public:
-    void present(const Page&, const Palette&, DisplayMode) override {}
-    std::string pollKey() override { throw EndOfInput(); }
-    void waitForInput(int) override {}
-    LocalTime readClock() override { return {}; }
 };
 
 // --date: a date of the time grammar alone, or now (today, in the zone of the night).
@@ -211,12 +201,11 @@ int runTonightCommand(const std::vector<std::string_view>& args, const CommandCo
     const double from_s = localNoon(date);
     const double to_s = localNoon({date.year, date.month, date.day + 1, 0, 0, 0});
 
-    FileOnlyHost host;
-    ScreenServices screen(host, context.directory);
-    Program program{ProgramState{}, screen};
+    TextFiles files(context.directory);
+    ProgramState state;
     try {
-        readDataFile(program);
-        program.state.featureTracks = loadTracksFile(context.directory);
+        readDataFile(files, state);
+        state.featureTracks = loadTracksFile(files);
     } catch (const FatalError& error) {
         context.err << fatalStandardError(error, fatalContextFromEnvironment(context.directory));
         return 1;
@@ -234,7 +223,6 @@ int runTonightCommand(const std::vector<std::string_view>& args, const CommandCo
                            [t](const auto& span) { return t >= span.first && t <= span.second; });
     };
     std::vector<NightItem> items;
-    const ProgramState& state = program.state;
     if (state.featureCount >= 1) {
         const std::string name = cp437ToUtf8(state.featureTable.name[1]);
         for (const Transit& t : featureTransits(state, {1}, from_s, to_s, site)) {

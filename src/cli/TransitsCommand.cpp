@@ -1,8 +1,7 @@
 // The command line is read in full before any file: an unusable one is refused with one line and
-// status 2 whatever the files hold. Then VELORIN5.DAT is read through the program's own reader
-// (on services whose host shows nothing and has no keys), then tracks.csv when it exists; an
-// error in either ends the command with its message and status 1. Feature names are looked up
-// last, since only the data file knows them.
+// status 2 whatever the files hold. Then VELORIN5.DAT is read through the program's own reader,
+// with its messages, then tracks.csv when it exists; an error in either ends the command with its
+// message and status 1. Feature names are looked up last, since only the data file knows them.
 
 #include "cli/TransitsCommand.h"
 
@@ -20,12 +19,11 @@
 #include "commands/DataFile.h"
 #include "commands/FatalReport.h"
 #include "commands/TracksFile.h"
-#include "ega/Font.h"
-#include "ega/ScreenServices.h"
+#include "files/TextFiles.h"
 #include "observing/SiteText.h"
 #include "observing/Tracks.h"
 #include "observing/Transits.h"
-#include "program/Program.h"
+#include "state/ProgramState.h"
 #include "text/Cp437.h"
 #include "text/FatalError.h"
 #include "text/NumberFormat.h"
@@ -82,14 +80,6 @@ struct Options {
     std::string zone;  // of --tz; empty: the computer's
 };
 
-// A host that shows nothing, has no keys and no clock: enough for the services to read files.
-class FileOnlyHost : public Host {
-public:
-    void present(const Page&, const Palette&, DisplayMode) override {}
-    std::string pollKey() override { throw EndOfInput(); }
-    void waitForInput(int) override {}
-    LocalTime readClock() override { return {}; }
-};
 
 Format parseFormat(std::string_view text) {
     if (text == "text") return Format::Text;
@@ -199,12 +189,11 @@ int runTransitsCommand(const std::vector<std::string_view>& args, const CommandC
         return 2;
     }
 
-    FileOnlyHost host;
-    ScreenServices screen(host, context.directory);
-    Program program{ProgramState{}, screen};
+    TextFiles files(context.directory);
+    ProgramState state;
     try {
-        readDataFile(program);
-        program.state.featureTracks = loadTracksFile(context.directory);
+        readDataFile(files, state);
+        state.featureTracks = loadTracksFile(files);
     } catch (const FatalError& error) {
         context.err << fatalStandardError(error, fatalContextFromEnvironment(context.directory));
         return 1;
@@ -215,7 +204,6 @@ int runTransitsCommand(const std::vector<std::string_view>& args, const CommandC
     }
 
     TransitListing listing;
-    const ProgramState& state = program.state;
     const int count = static_cast<int>(std::clamp(state.featureCount, 0.0, double(kTableRows)));
     listing.names.push_back({});
     for (int row = 1; row <= count; ++row) {

@@ -23,34 +23,34 @@ constexpr int kHeaderItems = 11;
 class RecordReader {
 public:
     // `kind` names the record on the screen ("Merkmal"), `kindEnglish` in the report ("feature").
-    RecordReader(ScreenServices& screen, const char* kind, const char* kindEnglish, int row)
-        : screen_(screen),
+    RecordReader(TextFiles& files, const char* kind, const char* kindEnglish, int row)
+        : files_(files),
           row_(row),
           where_(std::string(kind) + " " + std::to_string(row)),
           whereEnglish_(std::string(kindEnglish) + " " + std::to_string(row)) {}
 
     // The record's first item; a row beyond the tables is fatal once that item is read.
     std::string firstText() {
-        Item item = screen_.readItem(ItemKind::Text);
+        Item item = files_.readItem(ItemKind::Text);
         if (row_ > kTableRows) {
-            throw FatalError(fatal::kIndexOutOfRange, screen_.fileName(), item.line,
+            throw FatalError(fatal::kIndexOutOfRange, files_.fileName(), item.line,
                              where_ + ", höchstens " + std::to_string(kTableRows))
                 .explained(whereEnglish_ + " is one record more than the " +
                            std::to_string(kTableRows) + " the table holds");
         }
         return std::move(item.text);
     }
-    std::string text() { return screen_.readItem(ItemKind::Text).text; }
+    std::string text() { return files_.readItem(ItemKind::Text).text; }
     double number(const char* field, const char* fieldEnglish) {
-        return readNumberItem(screen_, name(field, fieldEnglish));
+        return readNumberItem(files_, name(field, fieldEnglish));
     }
     double size() {
-        const Item item = screen_.readItem(ItemKind::Number);
+        const Item item = files_.readItem(ItemKind::Number);
         const ItemName what = name("Größe", "size");
-        const double value = numberOf(item, screen_.fileName(), what);
+        const double value = numberOf(item, files_.fileName(), what);
         if (value < 0) {
             const std::string quoted = quotedItem(item.text);
-            throw FatalError(fatal::kNegativeSize, screen_.fileName(), item.line,
+            throw FatalError(fatal::kNegativeSize, files_.fileName(), item.line,
                              what.german + ": " + quoted)
                 .explained(what.english + ", " + quoted + ", is negative");
         }
@@ -62,22 +62,21 @@ private:
         return {where_ + ", " + field, "the " + std::string(fieldEnglish) + " of " + whereEnglish_};
     }
 
-    ScreenServices& screen_;
+    TextFiles& files_;
     int row_;
     std::string where_;
     std::string whereEnglish_;
 };
 
-void skipTextItem(Program& program) {
-    program.state.keyText = program.screen.readItem(ItemKind::Text).text;
+void skipTextItem(TextFiles& files, ProgramState& s) {
+    s.keyText = files.readItem(ItemKind::Text).text;
 }
 
-void readFeatures(Program& program) {
-    ProgramState& s = program.state;
+void readFeatures(TextFiles& files, ProgramState& s) {
     FeatureTable& table = s.featureTable;
     const double count = s.featureCount;
     for (int row = 1; row <= count; ++row) {
-        RecordReader record(program.screen, "Merkmal", "feature", row);
+        RecordReader record(files, "Merkmal", "feature", row);
         std::string name = record.firstText();
         table.name[row] = std::move(name);
         table.latitude[row] = record.number("Breite", "latitude");
@@ -87,12 +86,11 @@ void readFeatures(Program& program) {
     }
 }
 
-void readImpacts(Program& program) {
-    ProgramState& s = program.state;
+void readImpacts(TextFiles& files, ProgramState& s) {
     ImpactTable& table = s.impactTable;
     const double count = s.impactCount;
     for (int row = 1; row <= count; ++row) {
-        RecordReader record(program.screen, "Einschlag", "impact", row);
+        RecordReader record(files, "Einschlag", "impact", row);
         std::string fragment = record.firstText();
         table.fragment[row] = std::move(fragment);
         table.day[row] = record.number("Tag", "day");
@@ -107,20 +105,19 @@ void readImpacts(Program& program) {
 
 }  // namespace
 
-void readDataFile(Program& program) {
-    ProgramState& s = program.state;
-    ScreenServices& screen = program.screen;
-
-    screen.openForReading(findInputFile(screen.directory(), kDataFile), LineEnds::CrLfOrLf);
-    for (int i = 0; i < kHeaderItems; ++i) skipTextItem(program);
-    s.featureCount = readNumberItem(screen, {"Anzahl der Merkmale", "the number of features"});
-    skipTextItem(program);
-    readFeatures(program);
-    skipTextItem(program);
-    s.impactCount = readNumberItem(screen, {"Anzahl der Einschläge", "the number of impacts"});
-    skipTextItem(program);
-    readImpacts(program);
-    screen.close();
+void readDataFile(TextFiles& files, ProgramState& s) {
+    files.openForReading(findInputFile(files.directory(), kDataFile), LineEnds::CrLfOrLf);
+    for (int i = 0; i < kHeaderItems; ++i) skipTextItem(files, s);
+    s.featureCount = readNumberItem(files, {"Anzahl der Merkmale", "the number of features"});
+    skipTextItem(files, s);
+    readFeatures(files, s);
+    skipTextItem(files, s);
+    s.impactCount = readNumberItem(files, {"Anzahl der Einschläge", "the number of impacts"});
+    skipTextItem(files, s);
+    readImpacts(files, s);
+    files.close();
 }
+
+void readDataFile(Program& program) { readDataFile(program.files, program.state); }
 
 }  // namespace velorin

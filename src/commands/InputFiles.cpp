@@ -112,8 +112,8 @@ double numberOf(const Item& item, const std::string& fileName, const ItemName& w
     return *value;
 }
 
-double readNumberItem(ScreenServices& screen, const ItemName& what) {
-    return numberOf(screen.readItem(ItemKind::Number), screen.fileName(), what);
+double readNumberItem(TextFiles& files, const ItemName& what) {
+    return numberOf(files.readItem(ItemKind::Number), files.fileName(), what);
 }
 
 }  // namespace velorin

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "ega/ScreenServices.h"
+#include "files/TextFiles.h"
 
 namespace velorin {
 
@@ -64,6 +64,6 @@ struct ItemName {
 double numberOf(const Item& item, const std::string& fileName, const ItemName& what);
 
 // Reads a numeric item of the open file and takes its value as numberOf does.
-double readNumberItem(ScreenServices& screen, const ItemName& what);
+double readNumberItem(TextFiles& files, const ItemName& what);
 
 }  // namespace velorin

@@ -4,6 +4,7 @@
 #include "commands/FatalReport.h"
 #include "ega/FatalLine.h"
 #include "ega/ScreenServices.h"
+#include "files/TextFiles.h"
 #include "program/Program.h"
 #include "text/TerminalText.h"
 
@@ -22,9 +23,9 @@ RunOutcome runOnHost(Host& host, const RunOptions& options) {
 
     std::optional<GifRecordingHost> recordingHost;
     if (options.recorder) recordingHost.emplace(host, *options.recorder);
-    ScreenServices screen(recordingHost ? static_cast<Host&>(*recordingHost) : host,
-                          options.directory);
-    Program program{ProgramState{}, screen};
+    ScreenServices screen(recordingHost ? static_cast<Host&>(*recordingHost) : host);
+    TextFiles files(options.directory);
+    Program program{ProgramState{}, screen, files};
     program.site = options.site;
     program.moonMarks = options.moonMarks;
     program.computerUtOffsetHours = options.computerUtOffsetHours;
@@ -51,10 +52,11 @@ RunOutcome runOnHost(Host& host, const RunOptions& options) {
         outputFailed(error);
     }
 
+    if (options.presentAtEnd) screen.present();
     const Page& shown = screen.page(screen.shownPage());
     if (options.recorder) {
         try {
-            options.recorder->addFrame(shown, screen.palette());
+            options.recorder->addFrame(screen.shownFrame());
             options.recorder->finish();
         } catch (const OutputFileError& error) {
             outputFailed(error);

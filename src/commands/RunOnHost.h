@@ -27,6 +27,8 @@ struct RunOptions {
     // The window: the English report follows the fatal line on the screen, which then stays
     // until a key.
     bool explainFatalAndWait = false;
+    // The page: what the program drew last is shown, since no wait for a key shows it.
+    bool presentAtEnd = false;
     // The computer's offset from UT, which the title screen offers when the saved one differs.
     std::optional<double> computerUtOffsetHours;
     // Where the fatal error's report and each output error go, as they happen; none: nowhere.

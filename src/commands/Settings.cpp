@@ -119,11 +119,13 @@ void runTitleScreen(Program& program) {
     ProgramState& s = program.state;
     ScreenServices& screen = program.screen;
 
-    const std::string fileName = findInputFile(screen.directory(), kSettingsFile);
-    removeStaleTemporaries(screen.directory(), fileName);
-    screen.openForReading(fileName, LineEnds::CrLfOrLf);
-    s.keyText = screen.readItem(ItemKind::Text).text;
-    const Item offsetItem = screen.readItem(ItemKind::Number);
+    TextFiles& files = program.files;
+
+    const std::string fileName = findInputFile(files.directory(), kSettingsFile);
+    removeStaleTemporaries(files.directory(), fileName);
+    files.openForReading(fileName, LineEnds::CrLfOrLf);
+    s.keyText = files.readItem(ItemKind::Text).text;
+    const Item offsetItem = files.readItem(ItemKind::Number);
     const ItemName offsetName{kOffsetItem, "the UT offset"};
     const double savedUtOffset = numberOf(offsetItem, fileName, offsetName);
     if (std::fabs(savedUtOffset) >= kMaxOffset_hours) {
@@ -135,7 +137,7 @@ void runTitleScreen(Program& program) {
             .explained(offsetName.english + ", " + quoted + ", is " + limit +
                        " hours or more, which no time zone needs");
     }
-    screen.close();
+    files.close();
 
     screen.setGraphicsMode(0, 0);
     screen.setTextRows(25);
@@ -151,10 +153,10 @@ void runTitleScreen(Program& program) {
     } else {
         s.utOffsetHours = answer.kind == OffsetAnswer::Kind::Keep ? *offered : answer.hours;
         // The file that was read is the one replaced, whatever the case of its name.
-        screen.openForWriting(fileName);
-        screen.writeText(labelLine(s.keyText));
-        screen.writeNumber(s.utOffsetHours);
-        screen.close();
+        files.openForWriting(fileName);
+        files.writeText(labelLine(s.keyText));
+        files.writeNumber(s.utOffsetHours);
+        files.close();
     }
 
     screen.setGraphicsMode(1, 1);

@@ -19,7 +19,11 @@ constexpr std::size_t kMaxTracksFile_bytes = 4u << 20;
 }  // namespace
 
 FeatureTracks loadTracksFile(const std::filesystem::path& directory) {
-    const std::vector<std::string> names = inputFileSpellings(directory, kTracksFile);
+    return loadTracksFile(TextFiles(directory));
+}
+
+FeatureTracks loadTracksFile(const TextFiles& files) {
+    const std::vector<std::string> names = inputFileSpellings(files.directory(), kTracksFile);
     if (names.empty()) return {};
     if (names.size() > 1) {
         std::string spellings;
@@ -29,7 +33,7 @@ FeatureTracks loadTracksFile(const std::filesystem::path& directory) {
             ": several files differ only in the case of their names: " + spellings);
     }
     const std::string& name = names.front();
-    FileBytes file = readRegularFile(directory / name, kMaxTracksFile_bytes);
+    FileBytes file = files.readWhole(name, kMaxTracksFile_bytes);
     switch (file.fault.kind) {
         case FileFault::Kind::None:
             break;
@@ -64,9 +68,9 @@ FatalError tracksFileFatal(const TrackFileError& error, const std::filesystem::p
 
 void readTracksFile(Program& program) {
     try {
-        program.state.featureTracks = loadTracksFile(program.screen.directory());
+        program.state.featureTracks = loadTracksFile(program.files);
     } catch (const TrackFileError& error) {
-        throw tracksFileFatal(error, program.screen.directory());
+        throw tracksFileFatal(error, program.files.directory());
     }
 }
 

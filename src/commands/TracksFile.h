@@ -13,6 +13,7 @@ namespace velorin {
 // The tracks of the tracks file in `directory` (found under any spelling of its name, as the data
 // file is); none when there is no such file. A file that cannot be used throws TrackFileError
 // with an English message naming it (and the line).
+FeatureTracks loadTracksFile(const TextFiles& files);
 FeatureTracks loadTracksFile(const std::filesystem::path& directory);
 
 // The fatal error for `error` of the tracks file in `directory`: the screen shows its message, the

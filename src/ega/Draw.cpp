@@ -324,7 +324,7 @@ private:
     std::vector<int>& pixels_;
 };
 
-// The last closed outline traced on this thread: a spot is outlined twice in a row, in two
+// The last closed outline traced: a spot is outlined twice in a row, in two
 // colours, with the same centre and axes.
 struct TracedOutline {
     double cx = 0;
@@ -341,7 +341,7 @@ struct TracedOutline {
 
 // --- flood fill ---
 
-// Per-thread scratch for region walks. A pixel counts as visited when its stamp equals the
+// Scratch for region walks. A pixel counts as visited when its stamp equals the
 // current walk's generation, so a walk starts without clearing the mask (except once every 255
 // walks), whichever page it walks.
 struct WalkScratch {
@@ -353,7 +353,7 @@ struct WalkScratch {
         int right;
         int direction;
     };
-    std::vector<std::uint8_t> stamps = std::vector<std::uint8_t>(kPageWidth_px * kPageHeight_px, 0);
+    std::vector<std::uint8_t> stamps;  // one per pixel, made at the first walk
     std::uint8_t generation = 0;
     std::vector<Candidate> candidates;
 
@@ -407,9 +407,10 @@ int lastOpenRightOf(const Attribute* row, const std::uint8_t* stamps, int from, 
 // direction, and sends back only the parts of the run that stick out past the range it was found
 // in (the rest of the row it came from is visited already).
 template <Visited kVisited, typename SpanFn>
-void walkRegion(const Page& page, int x, int y, Attribute border, SpanFn&& span) {
+void walkRegion(const Page& page, WalkScratch& scratch, int x, int y, Attribute border,
+                SpanFn&& span) {
     constexpr bool kStamped = kVisited == Visited::Stamped;
-    thread_local WalkScratch scratch;
+    if (scratch.stamps.empty()) scratch.stamps.assign(kPageWidth_px * kPageHeight_px, 0);
     const std::uint8_t visited = kStamped ? scratch.nextGeneration() : 0;
     const Attribute* const pixels = page.pixels.data();
     std::uint8_t* const stamps = scratch.stamps.data();
@@ -457,6 +458,17 @@ void walkRegion(const Page& page, int x, int y, Attribute border, SpanFn&& span)
 
 }  // namespace
 
+struct DrawScratch::Parts {
+    WalkScratch walk;
+    TracedOutline outline;
+    std::vector<int> arcPixels;
+};
+
+DrawScratch::DrawScratch() : parts_(std::make_unique<Parts>()) {}
+DrawScratch::~DrawScratch() = default;
+DrawScratch::DrawScratch(DrawScratch&&) noexcept = default;
+DrawScratch& DrawScratch::operator=(DrawScratch&&) noexcept = default;
+
 double roundHalfEven(double value) {
     const double lower = std::floor(value);
     const double fraction = value - lower;
@@ -500,6 +512,12 @@ EllipseAxes ellipseAxes(float radius, float aspect) {
 
 void drawCircle(Page& page, float cx, float cy, float radius, Attribute colour,
                 std::optional<Arc> arc, float aspect) {
+    DrawScratch scratch;
+    drawCircle(page, scratch, cx, cy, radius, colour, arc, aspect);
+}
+
+void drawCircle(Page& page, DrawScratch& scratch, float cx, float cy, float radius,
+                Attribute colour, std::optional<Arc> arc, float aspect) {
     const EllipseAxes axes = ellipseAxes(radius, aspect);
     const std::optional<ArcRange> range =
         arc ? std::optional<ArcRange>(arcRange(*arc)) : std::nullopt;
@@ -514,7 +532,7 @@ void drawCircle(Page& page, float cx, float cy, float radius, Attribute colour,
         for (const int index : pixels) out[index] = colour;
     };
     if (!range) {
-        thread_local TracedOutline last;
+        TracedOutline& last = scratch.parts().outline;
         if (!last.holds(centreX, centreY, axes)) {
             last.pixels.clear();
             EllipseTracer(centreX, centreY, axes, std::nullopt, last.pixels).trace();
@@ -526,7 +544,7 @@ void drawCircle(Page& page, float cx, float cy, float radius, Attribute colour,
         paint(last.pixels);
         return;
     }
-    thread_local std::vector<int> arcPixels;
+    std::vector<int>& arcPixels = scratch.parts().arcPixels;
     arcPixels.clear();
     EllipseTracer tracer(centreX, centreY, axes, range, arcPixels);
     tracer.trace();
@@ -542,6 +560,12 @@ void drawCircle(Page& page, float cx, float cy, float radius, Attribute colour,
 }
 
 void floodFill(Page& page, float x, float y, Attribute paint, Attribute border) {
+    DrawScratch scratch;
+    floodFill(page, scratch, x, y, paint, border);
+}
+
+void floodFill(Page& page, DrawScratch& scratch, float x, float y, Attribute paint,
+               Attribute border) {
     const double startX = roundHalfEven(x);
     const double startY = roundHalfEven(y);
     if (!onPage(startX, startY)) return;
@@ -554,9 +578,9 @@ void floodFill(Page& page, float x, float y, Attribute paint, Attribute border) 
                   paint);
     };
     if (paint == border) {
-        walkRegion<Visited::PaintedAsBorder>(page, sx, sy, border, paintRun);
+        walkRegion<Visited::PaintedAsBorder>(page, scratch.parts().walk, sx, sy, border, paintRun);
     } else {
-        walkRegion<Visited::Stamped>(page, sx, sy, border, paintRun);
+        walkRegion<Visited::Stamped>(page, scratch.parts().walk, sx, sy, border, paintRun);
     }
 }
 

@@ -3,11 +3,30 @@
 // pixels by rounding to nearest, halves to even; anything may lie off the page, only pixels on it
 // are drawn, and no input makes a primitive loop for long.
 
+#include <memory>
 #include <optional>
 
 #include "ega/Page.h"
 
 namespace velorin {
+
+// The working memory of the drawing calls, kept between them so that they allocate nothing and
+// repeat no work: the mask of a fill's region walk, the last closed outline traced (a spot is
+// outlined twice in a row, in two colours). Owned by whoever draws (the screen services); the
+// calls below without one use one of their own.
+class DrawScratch {
+public:
+    DrawScratch();
+    ~DrawScratch();
+    DrawScratch(DrawScratch&&) noexcept;
+    DrawScratch& operator=(DrawScratch&&) noexcept;
+
+    struct Parts;
+    Parts& parts() { return *parts_; }
+
+private:
+    std::unique_ptr<Parts> parts_;
+};
 
 enum class LineMode { Plain, Box, FilledBox };
 
@@ -44,11 +63,16 @@ EllipseAxes ellipseAxes(float radius, float aspect);
 // rounded to a whole pixel and the aspect (or its reciprocal when above 1) to 256ths. A negative
 // or undefined radius throws the fatal "Unzulässiger Funktionsaufruf". The outline is
 // 8-connected, so a 4-connected fill never leaks through it.
+void drawCircle(Page& page, DrawScratch& scratch, float cx, float cy, float radius,
+                Attribute colour, std::optional<Arc> arc = std::nullopt,
+                float aspect = kDefaultAspect);
 void drawCircle(Page& page, float cx, float cy, float radius, Attribute colour,
                 std::optional<Arc> arc = std::nullopt, float aspect = kDefaultAspect);
 
 // Paints every pixel 4-connected to (x, y) through pixels whose attribute is not `border`.
 // Nothing happens when the start pixel has the border attribute or lies off the page.
+void floodFill(Page& page, DrawScratch& scratch, float x, float y, Attribute paint,
+               Attribute border);
 void floodFill(Page& page, float x, float y, Attribute paint, Attribute border);
 
 }  // namespace velorin

@@ -6,8 +6,7 @@
 #include <exception>
 #include <string>
 
-#include "ega/Page.h"
-#include "ega/Palette.h"
+#include "ega/Frame.h"
 
 namespace velorin {
 
@@ -25,8 +24,6 @@ public:
     const char* what() const noexcept override { return "end of input"; }
 };
 
-enum class DisplayMode { Graphics, Text };
-
 // The timeout of Host::waitForInput that waits for input however long it takes.
 inline constexpr int kNoTimeout = -1;
 
@@ -34,11 +31,12 @@ class Host {
 public:
     virtual ~Host() = default;
 
-    // Shows `page` with `palette`. Called by the services before they look for a key whenever
-    // the shown page, its pixels or the palette changed since the last call, so one call may
-    // stand for many drawing operations. `mode` is Text once the plain text display is selected.
-    // A window may block here until the display's next refresh.
-    virtual void present(const Page& page, const Palette& palette, DisplayMode mode) = 0;
+    // Shows the frame's page with its palette. Called by the services before they look for a key
+    // whenever the shown page, its pixels or the palette may have changed since the last call, so
+    // one call may stand for many drawing operations; the frame's changes() tell which pixels
+    // did. Its mode is Text once the plain text display is selected. A window may block here
+    // until the display's next refresh.
+    virtual void present(const Frame& frame) = 0;
 
     // The next key, without waiting: "" when none is waiting, one character for an ordinary key,
     // or character 0 followed by the PC scan code for a function or cursor key. May throw

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "ega/Font.h"
-#include "files/RegularFile.h"
 #include "text/FatalError.h"
 
 namespace velorin {
@@ -15,8 +14,6 @@ namespace velorin {
 namespace {
 
 constexpr std::size_t kMaxEntryLength = 255;
-constexpr std::size_t kMaxFileSize_bytes = 64u << 20;
-constexpr const char* kNotARegularFile = "keine gewöhnliche Datei";
 
 [[noreturn]] void illegalCall() { throw FatalError(fatal::kIllegalFunctionCall); }
 
@@ -26,21 +23,6 @@ void checkAttribute(int attribute) {
 
 void checkPage(int page) {
     if (page < 0 || page >= kPageCount) illegalCall();
-}
-
-const char* writeErrorMessage(int error) {
-    switch (error) {
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG:
-            return fatal::kDiskFull;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return fatal::kAccessDenied;
-        default:
-            return fatal::kDeviceIoError;
-    }
 }
 
 }  // namespace
@@ -72,8 +54,9 @@ int clockChangeDelay_ms(const LocalTime& time) {
     return std::max(1, static_cast<int>(std::ceil((due_s - time.second) * 1000)));
 }
 
-ScreenServices::ScreenServices(Host& host, std::filesystem::path directory)
-    : host_(host), directory_(std::move(directory)) {}
+ScreenServices::ScreenServices(Host& host) : host_(&host) {}
+
+ScreenServices::ScreenServices() : host_(nullptr) {}
 
 // --- screen set-up ---
 
@@ -83,6 +66,7 @@ void ScreenServices::setGraphicsMode(int drawPage, int shownPage) {
     if (mode_ == DisplayMode::Text) {
         for (Page& page : pages_) page.clear(grid_->rows);
         blankFrom_px_.fill(0);
+        for (int page = 0; page < kPageCount; ++page) frames_.wroteAll(page);
         mode_ = DisplayMode::Graphics;
         shownChanged_ = true;
     }
@@ -110,6 +94,7 @@ void ScreenServices::setTextRows(int rows) {
 void ScreenServices::clearScreen() {
     drawing().clear(grid_->rows);
     blankFrom_px_[static_cast<std::size_t>(drawPage_)] = 0;
+    frames_.wroteAll(drawPage_);
     row_ = 1;
     column_ = 1;
     touchDrawing();
@@ -179,6 +164,7 @@ void ScreenServices::putCharacters(std::string_view run) {
               page.cells.begin() + (row_ - 1) * grid_->columns + (column_ - 1));
     column_ += static_cast<int>(run.size());
     wroteFrom(row_ * grid_->cell_height_px);
+    wroteRows((row_ - 1) * grid_->cell_height_px, row_ * grid_->cell_height_px);
     touchDrawing();
 }
 
@@ -205,6 +191,7 @@ void ScreenServices::scrollUp() {
         std::fill(end - columns, end, ' ');
     }
     wroteFrom(kPageHeight_px);
+    wroteRows(0, areaHeight);
     touchDrawing();
 }
 
@@ -217,25 +204,35 @@ void ScreenServices::drawLine(double x1, double y1, double x2, double y2, int co
                       static_cast<float>(x2), static_cast<float>(y2),
                       static_cast<Attribute>(colour), mode);
     wroteFrom(kPageHeight_px);
+    // A line keeps to the rows of its end points, each rounded to the nearest row.
+    const double top = std::floor(std::min(y1, y2)) - 1;
+    const double bottom = std::ceil(std::max(y1, y2)) + 2;
+    if (top >= -1 && bottom <= kPageHeight_px + 2) {
+        wroteRows(static_cast<int>(top), static_cast<int>(bottom));
+    } else if (!(top > kPageHeight_px || bottom < 0)) {
+        frames_.wroteAll(drawPage_);  // also NaN
+    }
     touchDrawing();
 }
 
 void ScreenServices::drawCircle(double cx, double cy, double radius, int colour,
                                 std::optional<Arc> arc, double aspect) {
     checkAttribute(colour);
-    velorin::drawCircle(drawing(), static_cast<float>(cx), static_cast<float>(cy),
+    velorin::drawCircle(drawing(), scratch_, static_cast<float>(cx), static_cast<float>(cy),
                         static_cast<float>(radius), static_cast<Attribute>(colour), arc,
                         static_cast<float>(aspect));
     wroteFrom(kPageHeight_px);
+    frames_.wroteAll(drawPage_);
     touchDrawing();
 }
 
 void ScreenServices::floodFill(double x, double y, int paint, int border) {
     checkAttribute(paint);
     checkAttribute(border);
-    velorin::floodFill(drawing(), static_cast<float>(x), static_cast<float>(y),
+    velorin::floodFill(drawing(), scratch_, static_cast<float>(x), static_cast<float>(y),
                        static_cast<Attribute>(paint), static_cast<Attribute>(border));
     wroteFrom(kPageHeight_px);
+    frames_.wroteAll(drawPage_);
     touchDrawing();
 }
 
@@ -261,6 +258,7 @@ bool ScreenServices::copyTextRows(const Layer& layer, int firstRow) {
     std::copy(layer.page.cells.begin() + cellsFrom, layer.page.cells.begin() + cellsTo,
               page.cells.begin() + cellsFrom);
     blankFrom = kPageHeight_px;
+    wroteRows(top_px, kPageHeight_px);
     touchDrawing();
     return true;
 }
@@ -270,31 +268,44 @@ void ScreenServices::wroteFrom(int y) {
     blankFrom = std::max(blankFrom, y);
 }
 
+void ScreenServices::wroteRows(int top_px, int bottom_px) {
+    frames_.wrote(drawPage_, top_px, bottom_px);
+}
+
 void ScreenServices::touchDrawing() {
     if (drawPage_ == shownPage_) shownChanged_ = true;
 }
 
 void ScreenServices::presentIfChanged() {
-    if (!shownChanged_) return;
+    if (shownChanged_) present();
+}
+
+Frame ScreenServices::shownFrame() {
+    return frames_.frame(shownPage_, pages_[static_cast<std::size_t>(shownPage_)], palette_, mode_);
+}
+
+void ScreenServices::present() {
     shownChanged_ = false;
-    host_.present(pages_[static_cast<std::size_t>(shownPage_)], palette_, mode_);
+    if (host_ == nullptr) return;
+    host_->present(shownFrame());
 }
 
 // --- keyboard and entry ---
 
 std::string ScreenServices::pollKey() {
     presentIfChanged();
-    return host_.pollKey();
+    if (host_ == nullptr) throw EndOfInput();
+    return host_->pollKey();
 }
 
 void ScreenServices::idle() {
     presentIfChanged();
-    host_.waitForInput(kNoTimeout);
+    if (host_ != nullptr) host_->waitForInput(kNoTimeout);
 }
 
 void ScreenServices::idleFollowingClock() {
     presentIfChanged();
-    host_.waitForInput(clockChangeDelay_ms(host_.readClock()));
+    if (host_ != nullptr) host_->waitForInput(clockChangeDelay_ms(host_->readClock()));
 }
 
 std::string ScreenServices::waitKey() {
@@ -347,93 +358,10 @@ double ScreenServices::readNumber(std::string_view prompt) {
 
 // --- clock ---
 
-ClockTexts ScreenServices::clockTexts() { return clockTextsFor(host_.readClock()); }
+ClockTexts ScreenServices::clockTexts() {
+    return clockTextsFor(host_ != nullptr ? host_->readClock() : LocalTime{});
+}
 std::string ScreenServices::clockDateText() { return clockTexts().date; }
 std::string ScreenServices::clockTimeText() { return clockTexts().time; }
-
-// --- files ---
-
-void ScreenServices::openForReading(std::string_view name, LineEnds lineEnds) {
-    close();
-    fileName_ = std::string(name);
-    FileBytes file = readRegularFile(directory_ / fileName_, kMaxFileSize_bytes);
-    switch (file.fault.kind) {
-        case FileFault::Kind::None:
-            break;
-        case FileFault::Kind::Missing:
-            throw FatalError(fatal::kFileNotFound, fileName_);
-        case FileFault::Kind::Directory:
-            throw FatalError(fatal::kFileNotFound, fileName_)
-                .explained("only a folder of that name", "rename or remove that folder");
-        case FileFault::Kind::NotRegular:
-        case FileFault::Kind::Link:        // only for writing
-        case FileFault::Kind::UnsafeLink:  // only for writing
-        case FileFault::Kind::Exists:      // only for writing
-            throw FatalError(fatal::kDeviceIoError, fileName_, 0, kNotARegularFile)
-                .explained(
-                    "it is no regular file but a FIFO, a device or a socket, which the "
-                    "program does not wait for",
-                    "put the file itself there");
-        case FileFault::Kind::TooLarge:
-            throw FatalError(fatal::kDeviceIoError, fileName_, 0, "Datei zu groß")
-                .explained("it is larger than " + std::to_string(kMaxFileSize_bytes >> 20) +
-                               " MiB, far more than such a file holds",
-                           "check that it is the right file");
-        case FileFault::Kind::System: {
-            const int error = file.fault.error;
-            const bool denied = error == EACCES || error == EPERM;
-            throw FatalError(denied ? fatal::kAccessDenied : fatal::kDeviceIoError, fileName_)
-                .explained(std::string("it cannot be read: ") + std::strerror(error),
-                           denied ? "make it readable for you" : "check the disk and the file");
-        }
-    }
-    reader_.emplace(std::move(file.bytes), lineEnds);
-}
-
-void ScreenServices::openForWriting(std::string_view name) {
-    close();
-    fileName_ = std::string(name);
-    writeBuffer_.emplace();
-}
-
-void ScreenServices::close() {
-    reader_.reset();
-    if (!writeBuffer_) return;
-    const std::string bytes = std::move(*writeBuffer_);
-    writeBuffer_.reset();
-    const FileFault fault = replaceRegularFile(directory_ / fileName_, bytes);
-    if (fault.kind == FileFault::Kind::System) {
-        const char* message = writeErrorMessage(fault.error);
-        const std::string todo = fault.error == EFBIG ? "raise the limit on file sizes (ulimit -f)"
-                                 : message == fatal::kDiskFull ? "free some space on that disk"
-                                 : message == fatal::kAccessDenied
-                                     ? "make the file and its folder writable for you"
-                                     : "check the disk";
-        throw FatalError(message, fileName_, 0, std::strerror(fault.error))
-            .explained(std::string("it cannot be written: ") + std::strerror(fault.error),
-                       todo + "; the old file is kept as it was");
-    }
-    if (fault.kind == FileFault::Kind::UnsafeLink) {
-        throw FatalError(fatal::kDeviceIoError, fileName_, 0, kNotARegularFile)
-            .explained("it is " + describe(fault),
-                       "put the file itself there; the old file is kept as it was");
-    }
-    if (fault) throw FatalError(fatal::kDeviceIoError, fileName_, 0, kNotARegularFile);
-}
-
-Item ScreenServices::readItem(ItemKind kind) {
-    if (!reader_) illegalCall();
-    std::optional<Item> item = reader_->next(kind);
-    if (!item) throw FatalError(fatal::kInputPastEnd, fileName_, reader_->line());
-    return std::move(*item);
-}
-
-void ScreenServices::writeText(std::string_view text) {
-    if (!writeBuffer_) illegalCall();
-    writeBuffer_->append(text);
-    writeBuffer_->append("\r\n");
-}
-
-void ScreenServices::writeNumber(double value) { writeText(formatPlainNumber(value)); }
 
 }  // namespace velorin

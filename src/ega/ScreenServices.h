@@ -1,12 +1,11 @@
 #pragma once
 // The services every screen is made with: two 640 x 350 pages of attributes with a drawing page
 // and a shown page, the palette, a text grid with cursor and text colour over them, the drawing
-// primitives, key polling and line entry, the clock as text, and one sequential text file at a
-// time. Rows and columns count from 1. Every drawing call goes to the drawing page; the host sees
-// the shown page when the services next look for a key.
+// primitives, key polling and line entry, and the clock as text. Rows and columns count from 1.
+// Every drawing call goes to the drawing page; the host sees the shown page when the services next
+// look for a key. Files are not theirs: see files/TextFiles.h.
 
 #include <array>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +15,6 @@
 #include "ega/Host.h"
 #include "ega/Page.h"
 #include "ega/Palette.h"
-#include "files/ItemReader.h"
 #include "text/NumberFormat.h"
 
 namespace velorin {
@@ -40,8 +38,10 @@ int clockChangeDelay_ms(const LocalTime& time);
 
 class ScreenServices {
 public:
-    // Files are opened by name inside `directory`.
-    explicit ScreenServices(Host& host, std::filesystem::path directory = ".");
+    explicit ScreenServices(Host& host);
+    // Services that only draw, on pages of their own: nothing is shown, looking for a key throws
+    // EndOfInput and the clock stands at 0000-00-00 00:00:00.
+    ScreenServices();
 
     // Screen set-up.
     void setGraphicsMode(int drawPage, int shownPage);
@@ -81,6 +81,10 @@ public:
     void idle();
     void idleFollowingClock();
     std::string waitKey();  // polls, idling in between, until a key comes
+    // Hands the shown page to the host now, changed or not.
+    void present();
+    // The shown page as the host would get it now (for a recorder at the end of a run).
+    Frame shownFrame();
     // Line entry at the cursor: the prompt exactly as given, echo, Backspace, Enter; then the
     // cursor goes to the start of the next row. readNumber refuses text that is not a number with
     // "Korrigieren Sie die Eingabe" on a new row and asks again on the row after; empty gives 0.
@@ -92,17 +96,6 @@ public:
     std::string clockDateText();
     std::string clockTimeText();
 
-    // Text files, one open at a time. Errors are fatal and name the file (and line). Only regular
-    // files are read or replaced: a FIFO or a device is fatal "Gerät-E/A-Fehler".
-    void openForReading(std::string_view name, LineEnds lineEnds = LineEnds::CrLf);
-    void openForWriting(std::string_view name);  // written beside, renamed over it at close()
-    void close();
-    Item readItem(ItemKind kind);  // at end of file: fatal "Eingabe nach Dateiende"
-    void writeText(std::string_view text);
-    void writeNumber(double value);
-    const std::string& fileName() const { return fileName_; }
-    const std::filesystem::path& directory() const { return directory_; }
-
     // Inspection, for hosts and tests.
     const Page& page(int n) const { return pages_[n]; }
     int drawPage() const { return drawPage_; }
@@ -113,13 +106,14 @@ public:
     int cursorRow() const { return row_; }
     int cursorColumn() const { return column_; }  // 81 while pending at a row's end
     int textColour() const { return textColour_; }
-    Host& host() { return host_; }
 
 private:
     Page& drawing() { return pages_[drawPage_]; }
     void touchDrawing();  // the drawing page changed
     // The drawing page was written from pixel row `y` on (kPageHeight_px: wherever).
     void wroteFrom(int y);
+    // Pixel rows [top, bottom) of the drawing page were written.
+    void wroteRows(int top_px, int bottom_px);
     void presentIfChanged();
     void putCharacter(std::uint8_t code);
     // Characters at the cursor that fit on its row.
@@ -127,11 +121,12 @@ private:
     void lineEnd();
     void scrollUp();
 
-    Host& host_;
-    std::filesystem::path directory_;
+    Host* host_;  // null: nothing is shown
     std::array<Page, kPageCount> pages_{};
     // Per page, the pixel row from which it is known to be blank since it was last cleared.
     std::array<int, kPageCount> blankFrom_px_{};
+    FrameTracker frames_;
+    DrawScratch scratch_;
     int drawPage_ = 0;
     int shownPage_ = 0;
     bool shownChanged_ = true;
@@ -141,10 +136,6 @@ private:
     int row_ = 1;
     int column_ = 1;
     int textColour_ = 15;
-
-    std::string fileName_;
-    std::optional<ItemReader> reader_;
-    std::optional<std::string> writeBuffer_;
 };
 
 }  // namespace velorin

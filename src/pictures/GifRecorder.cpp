@@ -1,6 +1,7 @@
 #include "pictures/GifRecorder.h"
 
 #include <gif_lib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -8,6 +9,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace velorin {
 
@@ -37,14 +40,16 @@ struct MapDeleter {
     void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
 };
 
-std::unique_ptr<ColorMapObject, MapDeleter> colourMap(const Palette& palette) {
-    std::array<GifColorType, 16> colours{};
-    for (std::size_t a = 0; a < colours.size(); ++a) {
+// The 16 colours; with `transparent`, 16 unused entries after them, the first of which is the
+// transparent index (a table's size is a power of two).
+std::unique_ptr<ColorMapObject, MapDeleter> colourMap(const Palette& palette, bool transparent) {
+    std::array<GifColorType, 32> colours{};
+    for (std::size_t a = 0; a < palette.size(); ++a) {
         const Rgb rgb = egaColourToRgb(palette[a]);
         colours[a] = GifColorType{rgb.r, rgb.g, rgb.b};
     }
     return std::unique_ptr<ColorMapObject, MapDeleter>(
-        GifMakeMapObject(static_cast<int>(colours.size()), colours.data()));
+        GifMakeMapObject(transparent ? 32 : 16, colours.data()));
 }
 
 // Frame k's delay in 1/100 s, so that the frames keep the rate on average when 100 / fps is not
@@ -62,20 +67,22 @@ GifRecorder::GifRecorder(const std::filesystem::path& file, int fps, PictureShap
       shape_(shape),
       width_px_(kPageWidth_px),
       height_px_(shape == PictureShape::Pixels ? kPageHeight_px : kFourByThreeGifHeight_px) {
-    const std::string name = file_.string();
-    std::error_code error;
-    const auto status = std::filesystem::status(file_, error);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        throw OutputFileError(name + ": not a regular file");
+    // The file is written through a stream of its own on a copy of the pending file's descriptor.
+    output_.emplace(openOutputFile(file_));
+    const int fd = ::dup(output_->fd());
+    sink_.stream = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (sink_.stream == nullptr) {
+        const int error = errno;
+        if (fd >= 0) ::close(fd);
+        output_.reset();
+        throw OutputFileError(file_.string() + ": " + std::strerror(error));
     }
-    sink_.stream = std::fopen(name.c_str(), "wb");
-    if (sink_.stream == nullptr) throw OutputFileError(name + ": " + std::strerror(errno));
     int gifError = 0;
     gif_ = EGifOpen(&sink_, writeBytes, &gifError);
     if (gif_ == nullptr) fail(gifFailure(gifError));
     EGifSetGifVersion(gif_, true);
     gif_->AspectByte = shape == PictureShape::Pixels ? kPagePixelAspectByte : 0;
-    const auto globalMap = colourMap(kDefaultPalette);
+    const auto globalMap = colourMap(kDefaultPalette, false);
     if (!globalMap ||
         EGifPutScreenDesc(gif_, width_px_, height_px_, 4, 0, globalMap.get()) == GIF_ERROR) {
         fail(gifFailure(gif_->Error));
@@ -90,6 +97,12 @@ GifRecorder::GifRecorder(const std::filesystem::path& file, int fps, PictureShap
     }
     // A device that takes nothing (a full disk) shows it here, before the run.
     if (std::fflush(sink_.stream) != 0) fail(std::strerror(errno));
+    try {
+        coder_ = std::thread([this] { code(); });
+    } catch (const std::system_error&) {
+        // No thread to be had (a limit on processes, a build without threads): the frames are
+        // then coded as they come.
+    }
 }
 
 GifRecorder::~GifRecorder() {
@@ -97,6 +110,52 @@ GifRecorder::~GifRecorder() {
         finish();
     } catch (const OutputFileError&) {
     }
+    stopCoding();
+}
+
+namespace {
+
+// Frames queued for the coding thread at most; the program waits while there are more.
+constexpr std::size_t kMostQueued = 8;
+
+}  // namespace
+
+void GifRecorder::code() {
+    for (;;) {
+        std::unique_lock lock(mutex_);
+        queueChanged_.wait(lock, [this] { return ending_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        Job job = std::move(queue_.front());
+        queue_.pop_front();
+        const bool failed = !failure_.empty();
+        lock.unlock();
+        queueChanged_.notify_all();
+        std::string failure = failed ? std::string() : writeFrame(job);
+        lock.lock();
+        if (!failure.empty()) failure_ = std::move(failure);
+        spare_.push_back(std::move(job.pixels));
+    }
+}
+
+void GifRecorder::stopCoding() {
+    if (!coder_.joinable()) return;
+    {
+        const std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    queueChanged_.notify_all();
+    coder_.join();
+}
+
+void GifRecorder::throwIfFailed() {
+    std::string failure;
+    {
+        const std::lock_guard lock(mutex_);
+        failure = failure_;
+    }
+    if (failure.empty()) return;
+    stopCoding();
+    fail(failure);
 }
 
 std::string GifRecorder::gifFailure(int gifError) const {
@@ -110,79 +169,128 @@ void GifRecorder::fail(const std::string& reason) {
     gif_ = nullptr;
     if (sink_.stream != nullptr) std::fclose(sink_.stream);
     sink_.stream = nullptr;
+    output_.reset();  // the old file stays
     throw OutputFileError(file_.string() + ": " + reason);
 }
 
-void GifRecorder::addFrame(const Page& page, const Palette& palette) {
+int GifRecorder::pageRowOf(int y) const {
+    // FourByThree: the page row whose span holds this row's centre.
+    return shape_ == PictureShape::Pixels
+               ? y
+               : (2 * y + 1) * kPageHeight_px / (2 * kFourByThreeGifHeight_px);
+}
+
+void GifRecorder::addFrame(const Frame& frame) {
     if (gif_ == nullptr) return;
-    next_.resize(static_cast<std::size_t>(width_px_) * height_px_);
+    throwIfFailed();
+    const FrameChanges& changes = frame.changes();
+    // A first frame, or new colours: the frames before were shown in their own colours, which
+    // stay on the canvas, so the whole picture is given anew.
+    const bool whole = frames_ == 0 || frame.palette() != lastPalette_;
+    if (!whole && !changes.any()) return;  // the same picture
+    picture_.resize(static_cast<std::size_t>(width_px_) * height_px_);
+    auto columnsOf = [&](int y) {
+        return whole ? ColumnSpan{0, kPageWidth_px} : changes.columns(pageRowOf(y));
+    };
+    int left = width_px_;
+    int right = 0;
+    int top = height_px_;
+    int bottom = 0;
     for (int y = 0; y < height_px_; ++y) {
-        // FourByThree: the page row whose span holds this row's centre.
-        const int row = shape_ == PictureShape::Pixels
-                            ? y
-                            : (2 * y + 1) * kPageHeight_px / (2 * kFourByThreeGifHeight_px);
-        const auto from = page.pixels.begin() + static_cast<std::ptrdiff_t>(row) * kPageWidth_px;
-        std::transform(from, from + kPageWidth_px,
-                       next_.begin() + static_cast<std::ptrdiff_t>(y) * width_px_,
-                       [](Attribute a) { return static_cast<std::uint8_t>(a & 15); });
+        const ColumnSpan columns = columnsOf(y);
+        if (columns.empty()) continue;
+        top = std::min(top, y);
+        bottom = y + 1;
+        left = std::min(left, columns.first_px);
+        right = std::max(right, columns.end_px);
     }
-    int left = 0;
-    int top = 0;
-    int right = width_px_;
-    int bottom = height_px_;
-    // Only the changed rectangle, unless the palette changed: the frames before were shown in
-    // their own colours, which stay on the canvas.
-    if (frames_ > 0 && palette == lastPalette_) {
-        auto rowChanged = [this](int y) {
-            const auto offset = static_cast<std::ptrdiff_t>(y) * width_px_;
-            return !std::equal(next_.begin() + offset, next_.begin() + offset + width_px_,
-                               last_.begin() + offset);
-        };
-        while (top < bottom && !rowChanged(top)) ++top;
-        if (top == bottom) return;  // the same picture
-        while (!rowChanged(bottom - 1)) --bottom;
-        left = width_px_;
-        right = 0;
-        for (int y = top; y < bottom; ++y) {
-            const std::uint8_t* now = &next_[static_cast<std::size_t>(y) * width_px_];
-            const std::uint8_t* before = &last_[static_cast<std::size_t>(y) * width_px_];
-            int x = 0;
-            while (x < left && now[x] == before[x]) ++x;
-            left = std::min(left, x);
-            int end = width_px_;
-            while (end > right && now[end - 1] == before[end - 1]) --end;
-            right = std::max(right, end);
+    // The rectangle of the changes; inside it, the pixels that stay as they were are left
+    // transparent, which costs the coding next to nothing when they are most of it.
+    const int width = right - left;
+    const int height = bottom - top;
+    Job job{{left, top, width, height}, !whole, frame.palette(), frameDelay_cs(frames_, fps_), {}};
+    {
+        const std::lock_guard lock(mutex_);
+        if (!spare_.empty()) {
+            job.pixels = std::move(spare_.back());
+            spare_.pop_back();
         }
     }
-    writeFrame(palette, left, top, right - left, bottom - top);
-    last_.swap(next_);
-    lastPalette_ = palette;
+    job.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                      kTransparentIndex);
+    std::size_t changed = 0;
+    for (int y = top; y < bottom; ++y) {
+        const ColumnSpan columns = columnsOf(y);
+        if (columns.empty()) continue;
+        const Attribute* from =
+            frame.page().pixels.data() + static_cast<std::ptrdiff_t>(pageRowOf(y)) * kPageWidth_px;
+        std::uint8_t* kept = picture_.data() + static_cast<std::ptrdiff_t>(y) * width_px_;
+        std::uint8_t* out = job.pixels.data() + static_cast<std::ptrdiff_t>(y - top) * width - left;
+        for (int x = columns.first_px; x < columns.end_px; ++x) {
+            const auto now = static_cast<std::uint8_t>(from[x] & 15);
+            if (!whole && now == kept[x]) continue;
+            kept[x] = now;
+            out[x] = now;
+            ++changed;
+        }
+    }
+    // Where much of the rectangle changed (a new screen), transparent pixels amid the picture's
+    // own break up what the coding would find repeated: the rectangle is then given as it is.
+    if (!whole && changed * 8 > job.pixels.size()) {
+        job.transparent = false;
+        for (int y = top; y < bottom; ++y) {
+            std::copy_n(picture_.begin() + static_cast<std::ptrdiff_t>(y) * width_px_ + left, width,
+                        job.pixels.begin() + static_cast<std::ptrdiff_t>(y - top) * width);
+        }
+    }
+    if (!coder_.joinable()) {
+        const std::string failure = writeFrame(job);
+        if (!failure.empty()) fail(failure);
+        spare_.push_back(std::move(job.pixels));
+    } else {
+        {
+            std::unique_lock lock(mutex_);
+            queueChanged_.wait(lock, [this] { return queue_.size() < kMostQueued; });
+            queue_.push_back(std::move(job));
+        }
+        queueChanged_.notify_all();
+    }
+    lastPalette_ = frame.palette();
     ++frames_;
 }
 
-void GifRecorder::writeFrame(const Palette& palette, int left, int top, int width, int height) {
+std::string GifRecorder::writeFrame(const Job& job) {
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
     control.UserInputFlag = false;
-    control.DelayTime = frameDelay_cs(frames_, fps_);
-    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    control.DelayTime = job.delay_cs;
+    control.TransparentColor = job.transparent ? kTransparentIndex : NO_TRANSPARENT_COLOR;
     GifByteType extension[4];
     const auto length = EGifGCBToExtension(&control, extension);
     if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) ==
         GIF_ERROR) {
-        fail(gifFailure(gif_->Error));
+        return gifFailure(gif_->Error);
     }
-    const auto map = colourMap(palette);
-    if (!map || EGifPutImageDesc(gif_, left, top, width, height, false, map.get()) == GIF_ERROR)
-        fail(gifFailure(gif_->Error));
-    for (int y = top; y < top + height; ++y) {
-        GifPixelType* line = &next_[static_cast<std::size_t>(y) * width_px_ + left];
-        if (EGifPutLine(gif_, line, width) == GIF_ERROR) fail(gifFailure(gif_->Error));
+    const auto map = colourMap(job.palette, job.transparent);
+    if (!map || EGifPutImageDesc(gif_, job.rect.left, job.rect.top, job.rect.width, job.rect.height,
+                                 false, map.get()) == GIF_ERROR) {
+        return gifFailure(gif_->Error);
     }
+    // giflib has written the code size; the coded pixels follow as raw sub-blocks.
+    const std::vector<std::uint8_t>& blocks =
+        lzw_.encode(job.pixels.data(), job.pixels.size(), map->BitsPerPixel,
+                    job.transparent ? kTransparentIndex : -1);
+    for (std::size_t at = 0; at < blocks.size(); at += std::size_t{blocks[at]} + 1) {
+        if (EGifPutCodeNext(gif_, &blocks[at]) == GIF_ERROR) return gifFailure(gif_->Error);
+    }
+    if (EGifPutCodeNext(gif_, nullptr) == GIF_ERROR) return gifFailure(gif_->Error);
+    return {};
 }
 
 void GifRecorder::finish() {
     if (gif_ == nullptr) return;
+    stopCoding();
+    throwIfFailed();
     int gifError = 0;
     const int closed = EGifCloseFile(gif_, &gifError);
     gif_ = nullptr;
@@ -190,15 +298,21 @@ void GifRecorder::finish() {
     if (std::fflush(sink_.stream) != 0) fail(std::strerror(errno));
     if (sink_.error != 0 || std::ferror(sink_.stream) != 0)
         fail(std::strerror(sink_.error != 0 ? sink_.error : EIO));
-    const bool closedStream = std::fclose(sink_.stream) == 0;
-    const int error = errno;
+    const int closed_stream = std::fclose(sink_.stream);
     sink_.stream = nullptr;
-    if (!closedStream) throw OutputFileError(file_.string() + ": " + std::strerror(error));
+    if (closed_stream != 0) fail(std::strerror(errno));
+    try {
+        commitOutputFile(*output_, file_);
+    } catch (const OutputFileError&) {
+        output_.reset();
+        throw;
+    }
+    output_.reset();
 }
 
-void GifRecordingHost::present(const Page& page, const Palette& palette, DisplayMode mode) {
-    host_.present(page, palette, mode);
-    recorder_.addFrame(page, palette);
+void GifRecordingHost::present(const Frame& frame) {
+    host_.present(frame);
+    recorder_.addFrame(frame);
 }
 
 }  // namespace velorin

@@ -69,6 +69,30 @@ std::vector<RowRange> affectedRows(std::span<const SharpTap> row_taps,
     return ranges;
 }
 
+namespace {
+
+std::vector<ColumnSpan> fullRows(const std::vector<bool>& changed_source_rows, int width_px) {
+    std::vector<ColumnSpan> columns(changed_source_rows.size());
+    for (std::size_t row = 0; row < columns.size(); ++row) {
+        if (changed_source_rows[row]) columns[row] = {0, width_px};
+    }
+    return columns;
+}
+
+std::vector<RowRange> rowsOf(const std::vector<ScaledRect>& rects) {
+    std::vector<RowRange> ranges;
+    for (const ScaledRect& rect : rects) ranges.push_back({rect.y, rect.y + rect.height});
+    return ranges;
+}
+
+ColumnSpan unite(ColumnSpan a, ColumnSpan b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {std::min(a.first_px, b.first_px), std::max(a.end_px, b.end_px)};
+}
+
+}  // namespace
+
 SharpScaler::SharpScaler(int source_width_px, int source_height_px)
     : sourceWidth_px_(source_width_px), sourceHeight_px_(source_height_px) {}
 
@@ -79,6 +103,14 @@ void SharpScaler::resize(int width_px, int height_px) {
     height_px_ = height_px;
     columnTaps_ = sharpTaps(sourceWidth_px_, width_px);
     rowTaps_ = sharpTaps(sourceHeight_px_, height_px);
+    columnReach_.assign(static_cast<std::size_t>(sourceWidth_px_), {});
+    for (int d = 0; d < width_px; ++d) {
+        const SharpTap tap = columnTaps_[static_cast<std::size_t>(d)];
+        for (int c = tap.first; c <= tap.first + (tap.weight != 0 ? 1 : 0); ++c) {
+            columnReach_[static_cast<std::size_t>(c)] =
+                unite(columnReach_[static_cast<std::size_t>(c)], {d, d + 1});
+        }
+    }
     across_.assign(static_cast<std::size_t>(sourceHeight_px_) * width_px, 0);
     pixels_.clear();  // made by the next update(), when there is one
     redoAll_ = true;
@@ -91,55 +123,95 @@ std::vector<RowRange> SharpScaler::update(std::span<const std::uint32_t> source,
         pixels_.assign(size, 0);
         redoAll_ = true;
     }
-    return scaleInto(source, changed_source_rows, pixels_.data(),
-                     static_cast<std::size_t>(width_px_));
+    return rowsOf(scaleInto(source, fullRows(changed_source_rows, sourceWidth_px_), pixels_.data(),
+                            static_cast<std::size_t>(width_px_)));
 }
 
 std::vector<RowRange> SharpScaler::updateInto(std::span<const std::uint32_t> source,
                                               const std::vector<bool>& changed_source_rows,
                                               std::uint32_t* destination, std::size_t pitch_px) {
+    return rowsOf(
+        updateInto(source, fullRows(changed_source_rows, sourceWidth_px_), destination, pitch_px));
+}
+
+std::vector<ScaledRect> SharpScaler::updateInto(std::span<const std::uint32_t> source,
+                                                std::span<const ColumnSpan> changed_columns,
+                                                std::uint32_t* destination, std::size_t pitch_px) {
     if (!pixels_.empty()) {  // no longer the picture: a later update() starts afresh
         pixels_ = {};
         redoAll_ = true;
     }
-    return scaleInto(source, changed_source_rows, destination, pitch_px);
+    return scaleInto(source, changed_columns, destination, pitch_px);
 }
 
-std::vector<RowRange> SharpScaler::scaleInto(std::span<const std::uint32_t> source,
-                                             const std::vector<bool>& changed_source_rows,
-                                             std::uint32_t* destination, std::size_t pitch_px) {
+std::vector<ScaledRect> SharpScaler::scaleInto(std::span<const std::uint32_t> source,
+                                               std::span<const ColumnSpan> changed_columns,
+                                               std::uint32_t* destination, std::size_t pitch_px) {
     assert(width_px_ > 0);
     assert(pitch_px >= static_cast<std::size_t>(width_px_));
     assert(source.size() == static_cast<std::size_t>(sourceWidth_px_) * sourceHeight_px_);
-    assert(changed_source_rows.size() == static_cast<std::size_t>(sourceHeight_px_));
-    std::vector<bool> changed = changed_source_rows;
-    if (redoAll_) changed.assign(static_cast<std::size_t>(sourceHeight_px_), true);
+    assert(changed_columns.size() == static_cast<std::size_t>(sourceHeight_px_));
+    const bool all = redoAll_;
     redoAll_ = false;
 
+    // Across: each changed source row, in the destination columns that sample its change.
     const auto width = static_cast<std::size_t>(width_px_);
     const auto sourceWidth = static_cast<std::size_t>(sourceWidth_px_);
-    for (std::size_t row = 0; row < changed.size(); ++row) {
-        if (changed[row]) {
-            scaleRow(source.subspan(row * sourceWidth, sourceWidth), columnTaps_,
-                     std::span(across_).subspan(row * width, width));
-        }
+    acrossRedone_.assign(static_cast<std::size_t>(sourceHeight_px_), {});
+    for (std::size_t row = 0; row < acrossRedone_.size(); ++row) {
+        ColumnSpan changed = all ? ColumnSpan{0, sourceWidth_px_} : changed_columns[row];
+        changed.first_px = std::max(changed.first_px, 0);
+        changed.end_px = std::min(changed.end_px, sourceWidth_px_);
+        if (changed.empty()) continue;
+        // The reach of the columns grows with them, so the span's ends bound it (columns that
+        // no destination pixel samples, in a reduction, reach nothing).
+        int firstColumn = changed.first_px;
+        int lastColumn = changed.end_px - 1;
+        auto reaches = [this](int c) { return !columnReach_[static_cast<std::size_t>(c)].empty(); };
+        while (firstColumn <= lastColumn && !reaches(firstColumn)) ++firstColumn;
+        while (lastColumn >= firstColumn && !reaches(lastColumn)) --lastColumn;
+        if (firstColumn > lastColumn) continue;
+        const ColumnSpan redo{columnReach_[static_cast<std::size_t>(firstColumn)].first_px,
+                              columnReach_[static_cast<std::size_t>(lastColumn)].end_px};
+        const auto first = static_cast<std::size_t>(redo.first_px);
+        const auto count = static_cast<std::size_t>(redo.end_px - redo.first_px);
+        scaleRow(source.subspan(row * sourceWidth, sourceWidth),
+                 std::span(columnTaps_).subspan(first, count),
+                 std::span(across_).subspan(row * width + first, count));
+        acrossRedone_[row] = redo;
     }
-    std::vector<RowRange> ranges = affectedRows(rowTaps_, changed);
-    for (const RowRange& range : ranges) {
-        for (int y = range.begin; y < range.end; ++y) {
-            const SharpTap tap = rowTaps_[static_cast<std::size_t>(y)];
-            const std::uint32_t* upper = &across_[static_cast<std::size_t>(tap.first) * width];
-            std::uint32_t* out = destination + static_cast<std::size_t>(y) * pitch_px;
-            if (tap.weight == 0) {
-                std::memcpy(out, upper, width * sizeof(std::uint32_t));
-                continue;
-            }
+    // Down: each destination row that samples a row redone, in the columns redone there.
+    std::vector<ScaledRect> rects;
+    for (int y = 0; y < height_px_; ++y) {
+        const SharpTap tap = rowTaps_[static_cast<std::size_t>(y)];
+        const auto upperRow = static_cast<std::size_t>(tap.first);
+        const ColumnSpan columns =
+            tap.weight == 0 ? acrossRedone_[upperRow]
+                            : unite(acrossRedone_[upperRow], acrossRedone_[upperRow + 1]);
+        if (columns.empty()) continue;
+        const auto first = static_cast<std::size_t>(columns.first_px);
+        const auto end = static_cast<std::size_t>(columns.end_px);
+        const std::uint32_t* upper = &across_[upperRow * width];
+        std::uint32_t* out = destination + static_cast<std::size_t>(y) * pitch_px;
+        if (tap.weight == 0) {
+            std::memcpy(out + first, upper + first, (end - first) * sizeof(std::uint32_t));
+        } else {
             const std::uint32_t* lower = upper + width;
             const auto weight = static_cast<std::uint32_t>(tap.weight);
-            for (std::size_t x = 0; x < width; ++x) out[x] = blendXrgb(upper[x], lower[x], weight);
+            for (std::size_t x = first; x < end; ++x)
+                out[x] = blendXrgb(upper[x], lower[x], weight);
+        }
+        if (!rects.empty() && rects.back().y + rects.back().height == y) {
+            ScaledRect& rect = rects.back();
+            const ColumnSpan joined = unite({rect.x, rect.x + rect.width}, columns);
+            rect.x = joined.first_px;
+            rect.width = joined.end_px - joined.first_px;
+            ++rect.height;
+        } else {
+            rects.push_back({columns.first_px, y, columns.end_px - columns.first_px, 1});
         }
     }
-    return ranges;
+    return rects;
 }
 
 }  // namespace velorin

@@ -14,6 +14,8 @@
 #include <span>
 #include <vector>
 
+#include "ega/Frame.h"
+
 namespace velorin {
 
 inline constexpr int kSharpWeightOne = 256;
@@ -51,6 +53,15 @@ struct RowRange {
     friend bool operator==(const RowRange&, const RowRange&) = default;
 };
 
+// A rectangle of destination pixels.
+struct ScaledRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const ScaledRect&, const ScaledRect&) = default;
+};
+
 // The destination rows whose taps sample a row marked in `changed_source_rows`, as ascending,
 // disjoint, non-adjacent ranges.
 std::vector<RowRange> affectedRows(std::span<const SharpTap> row_taps,
@@ -77,6 +88,12 @@ public:
     std::vector<RowRange> updateInto(std::span<const std::uint32_t> source,
                                      const std::vector<bool>& changed_source_rows,
                                      std::uint32_t* destination, std::size_t pitch_px);
+    // The same after only the columns `changed_columns[row]` of each source row changed, so
+    // that only the destination pixels that sample them are redone. Returns rectangles that
+    // cover them, one per run of consecutive destination rows, from the top down.
+    std::vector<ScaledRect> updateInto(std::span<const std::uint32_t> source,
+                                       std::span<const ColumnSpan> changed_columns,
+                                       std::uint32_t* destination, std::size_t pitch_px);
 
     int width_px() const { return width_px_; }
     int height_px() const { return height_px_; }
@@ -84,9 +101,9 @@ public:
     const std::vector<std::uint32_t>& pixels() const { return pixels_; }
 
 private:
-    std::vector<RowRange> scaleInto(std::span<const std::uint32_t> source,
-                                    const std::vector<bool>& changed_source_rows,
-                                    std::uint32_t* destination, std::size_t pitch_px);
+    std::vector<ScaledRect> scaleInto(std::span<const std::uint32_t> source,
+                                      std::span<const ColumnSpan> changed_columns,
+                                      std::uint32_t* destination, std::size_t pitch_px);
 
     int sourceWidth_px_;
     int sourceHeight_px_;
@@ -95,8 +112,11 @@ private:
     bool redoAll_ = true;
     std::vector<SharpTap> columnTaps_;
     std::vector<SharpTap> rowTaps_;
-    std::vector<std::uint32_t> across_;  // each source row scaled across: source height rows
-    std::vector<std::uint32_t> pixels_;  // the picture of update(); empty until then
+    // Per source column, the destination columns [first_px, end_px) that sample it.
+    std::vector<ColumnSpan> columnReach_;
+    std::vector<ColumnSpan> acrossRedone_;  // per source row, the columns scaled anew
+    std::vector<std::uint32_t> across_;     // each source row scaled across: source height rows
+    std::vector<std::uint32_t> pixels_;     // the picture of update(); empty until then
 };
 
 }  // namespace velorin

@@ -42,15 +42,16 @@ std::array<StatusLine, 5> formatStatus(const StatusValues& v) {
 // The block is printed twice per redraw from the same values, and formatting costs more than
 // printing: the lines of the last values are kept. Values are compared bit for bit, as -0 and 0
 // may print differently.
-const std::array<StatusLine, 5>& statusLinesOnce(const ProgramState& s) {
-    struct Kept {
-        StatusValues values;
-        std::array<StatusLine, 5> lines;
-    };
-    thread_local std::optional<Kept> kept;
-    const StatusValues values = statusValues(s);
+struct KeptStatus {
+    StatusValues values;
+    std::array<StatusLine, 5> lines;
+};
+
+const std::array<StatusLine, 5>& statusLinesOnce(Program& program) {
+    std::optional<KeptStatus>& kept = program.kept.get<std::optional<KeptStatus>>();
+    const StatusValues values = statusValues(program.state);
     if (!kept || std::memcmp(&kept->values, &values, sizeof values) != 0) {
-        kept = Kept{values, formatStatus(values)};
+        kept = KeptStatus{values, formatStatus(values)};
     }
     return kept->lines;
 }
@@ -62,7 +63,7 @@ std::array<StatusLine, 5> statusLines(const ProgramState& s) {
 }
 
 void printStatusBlock(Program& program) {
-    for (const StatusLine& line : statusLinesOnce(program.state)) {
+    for (const StatusLine& line : statusLinesOnce(program)) {
         program.screen.moveCursor(line.row, line.column);
         program.screen.printText(line.text, NewLine::Yes);
     }

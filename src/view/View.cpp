@@ -104,15 +104,6 @@ void drawBackground(ScreenServices& screen, const ProgramState& s) {
     drawPolarHatching(screen);
 }
 
-// A host for services that only draw.
-class NoHost : public Host {
-public:
-    void present(const Page&, const Palette&, DisplayMode) override {}
-    std::string pollKey() override { return ""; }
-    void waitForInput(int) override {}
-    LocalTime readClock() override { return {}; }
-};
-
 // The background drawn once, and what it was drawn with.
 struct Background {
     double pi = 0;
@@ -146,8 +137,7 @@ int firstTouchedRow(const Page& page, const TextGrid& grid) {
 // On a blank page of the main view's grid. Attribute 0 is drawn only inside the text cells
 // printed, so the first row the background touches is the first that is not blank.
 std::unique_ptr<Background> drawnBackground(const ProgramState& s, int textColour) {
-    NoHost host;
-    ScreenServices screen(host);
+    ScreenServices screen;
     screen.setGraphicsMode(0, 0);
     screen.setTextRows(kGrid43Rows.rows);
     screen.setTextColour(textColour);
@@ -158,8 +148,10 @@ std::unique_ptr<Background> drawnBackground(const ProgramState& s, int textColou
 }
 
 // Copies the background in when the services allow it; false when it must be drawn.
-bool copyBackground(ScreenServices& screen, const ProgramState& s) {
-    thread_local std::unique_ptr<Background> cached;
+bool copyBackground(Program& program) {
+    ScreenServices& screen = program.screen;
+    const ProgramState& s = program.state;
+    std::unique_ptr<Background>& cached = program.kept.get<std::unique_ptr<Background>>();
     const int colour = screen.textColour();
     if (!cached || !cached->drawnWith(s, colour)) cached = drawnBackground(s, colour);
     if (cached->cursorColumn > kGrid43Rows.columns) return false;  // a pending cursor
@@ -178,7 +170,7 @@ void drawView(Program& program, ViewBackground background) {
     screen.clearScreen();
     refreshStatus(program);
     screen.setPalette(kBrown, 20);
-    if (background == ViewBackground::DrawnAfresh || !copyBackground(screen, s)) {
+    if (background == ViewBackground::DrawnAfresh || !copyBackground(program)) {
         drawBackground(screen, s);
     }
     drawGreatRedSpot(program);

@@ -14,7 +14,7 @@ class FakeHost : public Host {
 public:
     explicit FakeHost(std::vector<std::string> keys = {}) : keys_(keys.begin(), keys.end()) {}
 
-    void present(const Page&, const Palette&, DisplayMode) override { ++presents; }
+    void present(const Frame&) override { ++presents; }
     std::string pollKey() override {
         if (keys_.empty()) throw EndOfInput();
         std::string key = keys_.front();

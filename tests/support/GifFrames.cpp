@@ -45,6 +45,7 @@ GifAnimation readGif(const std::filesystem::path& file) {
             throw std::runtime_error(file.string() + ": a frame beyond the picture");
         }
         GraphicsControlBlock control{};
+        control.TransparentColor = NO_TRANSPARENT_COLOR;
         if (DGifSavedExtensionToGCB(gif.get(), i, &control) == GIF_OK) {
             frame.delay_cs = control.DelayTime;
         }
@@ -55,6 +56,7 @@ GifAnimation readGif(const std::filesystem::path& file) {
         for (int y = 0; y < desc.Height; ++y) {
             for (int x = 0; x < desc.Width; ++x) {
                 const int index = image.RasterBits[y * desc.Width + x];
+                if (index == control.TransparentColor) continue;  // the frame before shows
                 if (index >= map->ColorCount) throw std::runtime_error("colour index out of range");
                 const GifColorType c = map->Colors[index];
                 canvas

@@ -14,9 +14,9 @@ class RecordingHost : public FakeHost {
 public:
     using FakeHost::FakeHost;
 
-    void present(const Page& page, const Palette& palette, DisplayMode mode) override {
-        FakeHost::present(page, palette, mode);
-        shown = page;
+    void present(const Frame& frame) override {
+        FakeHost::present(frame);
+        shown = frame.page();
     }
     std::string pollKey() override {
         std::string key = FakeHost::pollKey();

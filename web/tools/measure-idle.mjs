@@ -1,6 +1,7 @@
 // What the open tab costs while VELORIN waits, in Debian's chromium, compared with a blank page
 // and with a reference page that does the least a page showing a clock in seconds must do: a
-// canvas of the same size, scaled the same way, whose 40 rows of the clock change once a second.
+// canvas of the same size, scaled the same way, whose 40 rows of the clock change once a second;
+// then what a frame of the animation (A with steps of a minute) costs.
 //   node web/tools/measure-idle.mjs [--site build/web/site] [--warm SECONDS] [--seconds SECONDS]
 // Each page is measured alone in a fresh tab after `--warm` seconds (60: the browser compiles
 // the program's hot code again, optimised, in its first minute), over `--seconds` (30), from the
@@ -71,7 +72,7 @@ function treeTicks(root) {
   return total;
 }
 
-async function measure(browser, root, name, url, keys) {
+async function measure(browser, root, name, url, keys, perFrame = false) {
   const page = await browser.newPage({ viewport: { width: 1024, height: 800 } });
   await page.goto(url);
   await page.waitForTimeout(1500);
@@ -83,18 +84,28 @@ async function measure(browser, root, name, url, keys) {
     const { metrics } = await cdp.send('Performance.getMetrics');
     return metrics.find((m) => m.name === 'TaskDuration').value;
   };
+  const frames = () => page.evaluate(() => (window.velorinStats ? window.velorinStats().frames : 0));
   const startTicks = treeTicks(root);
   const startTask = await taskSeconds();
+  const startFrames = await frames();
   const started = performance.now();
   await page.waitForTimeout(Number(options.seconds) * 1000);
   const endTask = await taskSeconds();
+  const endFrames = await frames();
   const endTicks = treeTicks(root);
   const elapsed = (performance.now() - started) / 1000;
   await page.close();
-  const all = ((endTicks - startTicks) / TICKS_PER_SECOND / elapsed) * 100;
+  const cpu_s = (endTicks - startTicks) / TICKS_PER_SECOND;
+  const all = (cpu_s / elapsed) * 100;
   const main = ((endTask - startTask) / elapsed) * 100;
   console.log(`${name}: all processes ${all.toFixed(2)} % of a core, ` +
     `the page's main thread ${main.toFixed(2)} %`);
+  if (perFrame) {
+    const count = endFrames - startFrames;
+    console.log(`${name}: ${(count / elapsed).toFixed(1)} frames/s, ` +
+      `${((cpu_s * 1000) / count).toFixed(2)} ms of all processes a frame, ` +
+      `${(((endTask - startTask) * 1000) / count).toFixed(2)} ms of the main thread a frame`);
+  }
 }
 
 const server = await serve(options.site);
@@ -110,6 +121,7 @@ try {
     'data:text/html,' + encodeURIComponent(REFERENCE_PAGE), []);
   await measure(browser, root, 'VELORIN following the clock', address, ['Enter']);
   await measure(browser, root, 'VELORIN with the time stepped', address, ['Enter', 'm']);
+  await measure(browser, root, 'VELORIN animating', address, ['Enter', 'A', '1', 'Enter'], true);
 } finally {
   await browser.close();
   await browserServer.close();

@@ -29,10 +29,10 @@ HeadlessHost::HeadlessHost(KeyScript script, std::optional<LocalTime> clock,
       directory_(std::move(directory)),
       shotShape_(shotShape) {}
 
-void HeadlessHost::present(const Page& page, const Palette& palette, DisplayMode mode) {
-    if (next_.event < script_.eventsUpToLastFile()) shown_ = page;
-    palette_ = palette;
-    mode_ = mode;
+void HeadlessHost::present(const Frame& frame) {
+    if (next_.event < script_.eventsUpToLastFile()) shown_ = frame.page();
+    palette_ = frame.palette();
+    mode_ = frame.mode();
 }
 
 std::string HeadlessHost::pollKey() {

@@ -32,7 +32,7 @@ public:
     HeadlessHost(KeyScript script, std::optional<LocalTime> clock, std::filesystem::path directory,
                  PictureShape shotShape = PictureShape::Pixels);
 
-    void present(const Page& page, const Palette& palette, DisplayMode mode) override;
+    void present(const Frame& frame) override;
     // Plays the next event; throws EndOfInput when there is none left. A {shot} or {text} that
     // cannot be written throws OutputFileError.
     std::string pollKey() override;

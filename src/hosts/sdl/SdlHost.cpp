@@ -188,7 +188,7 @@ SdlHost::SdlHost(PictureShape captureShape)
     : captureShape_(captureShape),
       shownPixels_(static_cast<std::size_t>(kPageWidth_px * kPageHeight_px), 0),
       shownColours_(static_cast<std::size_t>(kPageWidth_px * kPageHeight_px), 0),
-      changedRows_(static_cast<std::size_t>(kPageHeight_px), false) {
+      changedColumns_(static_cast<std::size_t>(kPageHeight_px)) {
     // Default priority: SDL_FRAMEBUFFER_ACCELERATION in the environment still wins.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     initVideo();
@@ -245,30 +245,33 @@ void SdlHost::waitForRefresh() {
     nextFrame_ = std::max(now, nextFrame_) + refreshPeriod_;
 }
 
-void SdlHost::present(const Page& page, const Palette& palette, DisplayMode) {
+void SdlHost::present(const Frame& frame) {
     if (window_ == nullptr) return;
-    const bool all = !haveFrame_ || palette != shownPalette_;
+    const FrameChanges& changes = frame.changes();
+    if (!changes.any()) return;
     std::array<std::uint32_t, 16> colours{};
     for (std::size_t a = 0; a < colours.size(); ++a) {
-        const Rgb rgb = egaColourToRgb(palette[a]);
+        const Rgb rgb = egaColourToRgb(frame.palette()[a]);
         colours[a] = (std::uint32_t{rgb.r} << 16) | (std::uint32_t{rgb.g} << 8) | rgb.b;
     }
     constexpr auto width = static_cast<std::size_t>(kPageWidth_px);
-    bool changed = false;
-    for (std::size_t row = 0; row < changedRows_.size(); ++row) {
-        const auto begin = page.pixels.begin() + static_cast<std::ptrdiff_t>(row * width);
-        const auto shown = shownPixels_.begin() + static_cast<std::ptrdiff_t>(row * width);
-        if (!all && std::equal(begin, begin + kPageWidth_px, shown)) continue;
-        std::copy(begin, begin + kPageWidth_px, shown);
-        for (std::size_t x = 0; x < width; ++x) {
-            shownColours_[row * width + x] = colours[page.pixels[row * width + x] & 15];
+    const Attribute* pixels = frame.page().pixels.data();
+    for (int y = 0; y < kPageHeight_px; ++y) {
+        const ColumnSpan columns = changes.columns(y);
+        if (columns.empty()) continue;
+        const std::size_t row = static_cast<std::size_t>(y) * width;
+        for (auto x = static_cast<std::size_t>(columns.first_px);
+             x < static_cast<std::size_t>(columns.end_px); ++x) {
+            shownPixels_[row + x] = pixels[row + x];
+            shownColours_[row + x] = colours[pixels[row + x] & 15];
         }
-        changedRows_[row] = true;
-        changed = true;
+        ColumnSpan& pending = changedColumns_[static_cast<std::size_t>(y)];
+        pending = pending.empty() ? columns
+                                  : ColumnSpan{std::min(pending.first_px, columns.first_px),
+                                               std::max(pending.end_px, columns.end_px)};
     }
-    shownPalette_ = palette;
+    shownPalette_ = frame.palette();
     haveFrame_ = true;
-    if (!changed) return;
     waitForRefresh();
     render(Send::ChangedRows);
 }
@@ -300,7 +303,7 @@ void SdlHost::render(Send send) {
         }
         if (!haveFrame_) SDL_FillRect(surface, &area, black);
     }
-    std::vector<RowRange> ranges;
+    std::vector<ScaledRect> rects;
     if (haveFrame_ && area.w > 0 && area.h > 0) {
         if (area.w != scaler_.width_px() || area.h != scaler_.height_px())
             scaler_.resize(area.w, area.h);
@@ -311,13 +314,16 @@ void SdlHost::render(Send send) {
                        static_cast<std::ptrdiff_t>(area.x) * surface->format->BytesPerPixel;
         if (surface->format->format == SDL_PIXELFORMAT_XRGB8888) {
             // The surface's pixels are the scaler's own words: scaled straight into it.
-            ranges = scaler_.updateInto(shownColours_, changedRows_,
-                                        reinterpret_cast<std::uint32_t*>(origin),
-                                        static_cast<std::size_t>(surface->pitch) / 4);
+            rects = scaler_.updateInto(shownColours_, changedColumns_,
+                                       reinterpret_cast<std::uint32_t*>(origin),
+                                       static_cast<std::size_t>(surface->pitch) / 4);
         } else {
-            ranges = scaler_.update(shownColours_, changedRows_);
+            std::vector<bool> changedRows(changedColumns_.size());
+            for (std::size_t row = 0; row < changedRows.size(); ++row)
+                changedRows[row] = !changedColumns_[row].empty();
             const int pitch_bytes = scaler_.width_px() * 4;
-            for (const RowRange& range : ranges) {
+            for (const RowRange& range : scaler_.update(shownColours_, changedRows)) {
+                rects.push_back({0, range.begin, area.w, range.end - range.begin});
                 const std::uint32_t* from =
                     scaler_.pixels().data() +
                     static_cast<std::size_t>(range.begin) * scaler_.width_px();
@@ -329,17 +335,17 @@ void SdlHost::render(Send send) {
             }
         }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-        std::fill(changedRows_.begin(), changedRows_.end(), false);
+        std::fill(changedColumns_.begin(), changedColumns_.end(), ColumnSpan{});
     }
     if (fresh || send == Send::WholeWindow) {
         SDL_UpdateWindowSurface(window_);
         return;
     }
-    std::vector<SDL_Rect> rects;
-    for (const RowRange& range : ranges)
-        rects.push_back({area.x, area.y + range.begin, area.w, range.end - range.begin});
-    if (!rects.empty())
-        SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    std::vector<SDL_Rect> sent;
+    for (const ScaledRect& rect : rects)
+        sent.push_back({area.x + rect.x, area.y + rect.y, rect.width, rect.height});
+    if (!sent.empty())
+        SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size()));
 }
 
 void SdlHost::toggleFullscreen() {

@@ -3,15 +3,14 @@
 // pixels 1.3714 times as tall as wide), letterboxed in a resizable window, and kept crisp by
 // sharp-bilinear scaling (SharpScale.h). The scaling is done on the CPU straight into the window's
 // own surface (through a copy only where its pixels are not 32-bit XRGB), and only the rows that
-// sample changed page rows are scaled and sent to the display again, so a clock tick costs a few
-// rows, not a frame. SDL is asked for the plain window surface (no renderer behind it, so no GPU
-// driver is loaded): sending those rows costs less than a GPU's upload and composition of the
-// whole window. Whoever wants
-// the GPU after all sets SDL_FRAMEBUFFER_ACCELERATION in the environment, which SDL lets win.
-// Presents come no faster than the display refreshes (60 Hz when it does not say), which paces
-// the animation. Alt+Enter and F11 toggle full screen; Ctrl+F5 saves the shown page as a numbered
-// picture in captures/ (Captures.h), prints where, and says so in the window's title for a few
-// seconds.
+// sample changed page pixels are scaled and sent to the display again, so a clock tick costs a few
+// digits and a frame of the animation what moved in it, not a whole window. SDL is asked for the
+// plain window surface (no renderer behind it, so no GPU driver is loaded): sending those rows
+// costs less than a GPU's upload and composition of the whole window. Whoever wants the GPU after
+// all sets SDL_FRAMEBUFFER_ACCELERATION in the environment, which SDL lets win. Presents come no
+// faster than the display refreshes (60 Hz when it does not say), which paces the animation.
+// Alt+Enter and F11 toggle full screen; Ctrl+F5 saves the shown page as a numbered picture in
+// captures/ (Captures.h), prints where, and says so in the window's title for a few seconds.
 // Keys: typed characters from text input, mapped to code page 437; Enter, Backspace, Escape and
 // Tab as their control characters; function and cursor keys as character 0 and the PC scan code.
 // Only this folder knows SDL; it is built as the window module (WindowHost.h).
@@ -43,8 +42,8 @@ public:
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
 
-    // Shows the page's changed rows, no sooner than one refresh after the last present.
-    void present(const Page& page, const Palette& palette, DisplayMode mode) override;
+    // Shows the frame's changed rows, no sooner than one refresh after the last present.
+    void present(const Frame& frame) override;
     // Throws EndOfInput once the window has been closed or destroyed from outside.
     std::string pollKey() override;
     // Sleeps until an event comes, the time is up (kNoTimeout: never) or the display is lost.
@@ -76,7 +75,8 @@ private:
     std::vector<Attribute> shownPixels_;
     Palette shownPalette_{};
     std::vector<std::uint32_t> shownColours_;
-    std::vector<bool> changedRows_;  // page rows changed since the picture was last scaled
+    // Per page row, the columns changed since the picture was last scaled.
+    std::vector<ColumnSpan> changedColumns_;
     bool haveFrame_ = false;
     bool closed_ = false;
     std::deque<std::string> keys_;

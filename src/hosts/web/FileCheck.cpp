@@ -8,8 +8,8 @@
 
 #include "commands/DataFile.h"
 #include "commands/TracksFile.h"
-#include "ega/ScreenServices.h"
-#include "program/Program.h"
+#include "files/TextFiles.h"
+#include "state/ProgramState.h"
 #include "text/FatalError.h"
 #include "text/TerminalText.h"
 
@@ -17,25 +17,15 @@ namespace {
 
 using namespace velorin;
 
-// A host that shows nothing and has no keys: enough for the services to read a file.
-class FileOnlyHost : public Host {
-public:
-    void present(const Page&, const Palette&, DisplayMode) override {}
-    std::string pollKey() override { throw EndOfInput(); }
-    void waitForInput(int) override {}
-    LocalTime readClock() override { return {}; }
-};
-
 // The error line the program would stop with, or "" when it takes the file.
 std::string fileProblem(const std::filesystem::path& folder, bool tracks) {
     try {
+        TextFiles files(folder);
         if (tracks) {
-            loadTracksFile(folder);
+            loadTracksFile(files);
         } else {
-            FileOnlyHost host;
-            ScreenServices screen(host, folder);
-            Program program{ProgramState{}, screen};
-            readDataFile(program);
+            ProgramState state;
+            readDataFile(files, state);
         }
     } catch (const FatalError& error) {
         return error.text();

@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-#include <cstring>
+#include <algorithm>
 
 #include "ega/Font.h"
 #include "ega/SystemClock.h"
@@ -12,11 +12,14 @@
 EM_JS(int, velorinPopKey, (), { return velorinHost.popKey(); });
 EM_ASYNC_JS(void, velorinWaitForInput, (int timeout_ms),
             { await velorinHost.waitForInput(timeout_ms); });
-// `rows` rows of RGBA pixels from canvas row `top` on; no rows: the picture is unchanged.
-EM_ASYNC_JS(void, velorinPresent, (const void* rgba, int width_px, int top, int rows), {
-    await velorinHost.present(HEAPU8.subarray(rgba, rgba + width_px * rows * 4), width_px, top,
-                              rows);
-});
+// The canvas's picture as RGBA pixels, `width_px` x `height_px`, of which the `count` rectangles
+// at `rects` (x, y, width, height each) changed; none: the picture is unchanged.
+EM_ASYNC_JS(void, velorinPresent,
+            (const void* rgba, int width_px, int height_px, const int* rects, int count), {
+                await velorinHost.present(HEAPU8.subarray(rgba, rgba + width_px * height_px * 4),
+                                          width_px, height_px,
+                                          HEAP32.subarray(rects >> 2, (rects >> 2) + count * 4));
+            });
 
 namespace velorin {
 
@@ -35,50 +38,39 @@ std::string keyTextOf(int key) {
 }
 
 WebHost::WebHost(std::optional<LocalTime> clock)
-    : fixedClock_(clock),
-      rgba_(static_cast<std::size_t>(kPageWidth_px * kPageHeight_px)),
-      shownPixels_(rgba_.size()) {}
+    : fixedClock_(clock), rgba_(static_cast<std::size_t>(kPageWidth_px * kPageHeight_px)) {}
 
-void WebHost::present(const Page& page, const Palette& palette, DisplayMode) {
-    const bool all = !haveFrame_ || palette != shownPalette_;
+void WebHost::present(const Frame& frame) {
     std::uint32_t colours[16];
     for (std::size_t a = 0; a < 16; ++a) {
-        const Rgb rgb = egaColourToRgb(palette[a]);
+        const Rgb rgb = egaColourToRgb(frame.palette()[a]);
         // Little-endian memory: R, G, B, then an opaque A.
         colours[a] = 0xFF000000u | (std::uint32_t{rgb.b} << 16) | (std::uint32_t{rgb.g} << 8) |
                      std::uint32_t{rgb.r};
     }
-    // Only the band of rows that changed is converted and sent: following the clock that is a
-    // few rows of the status block once a second.
+    // Only the changed pixels are converted, and each band of changed rows is sent as the
+    // rectangle of its changed columns: following the clock that is a few digits once a second.
+    const FrameChanges& changes = frame.changes();
+    const Attribute* pixels = frame.page().pixels.data();
     constexpr auto width = static_cast<std::size_t>(kPageWidth_px);
-    constexpr auto height = static_cast<std::size_t>(kPageHeight_px);
-    // Compared eight pixels at a time: a byte at a time took most of a clock tick's work.
-    static_assert(width % sizeof(std::uint64_t) == 0);
-    const auto rowChanged = [&](std::size_t row) {
-        if (all) return true;
-        const Attribute* next = page.pixels.data() + row * width;
-        const Attribute* shown = shownPixels_.data() + row * width;
-        for (std::size_t x = 0; x < width; x += sizeof(std::uint64_t)) {
-            std::uint64_t a = 0;
-            std::uint64_t b = 0;
-            std::memcpy(&a, next + x, sizeof a);
-            std::memcpy(&b, shown + x, sizeof b);
-            if (a != b) return true;
+    rects_.clear();
+    for (const RowBand& band : changes.bands()) {
+        int left = kPageWidth_px;
+        int right = 0;
+        for (int y = band.top; y < band.bottom; ++y) {
+            const ColumnSpan columns = changes.columns(y);
+            left = std::min(left, columns.first_px);
+            right = std::max(right, columns.end_px);
+            const std::size_t row = static_cast<std::size_t>(y) * width;
+            for (auto x = static_cast<std::size_t>(columns.first_px);
+                 x < static_cast<std::size_t>(columns.end_px); ++x) {
+                rgba_[row + x] = colours[pixels[row + x] & 15];
+            }
         }
-        return false;
-    };
-    std::size_t top = 0;
-    while (top < height && !rowChanged(top)) ++top;
-    std::size_t bottom = height;
-    while (bottom > top && !rowChanged(bottom - 1)) --bottom;
-    for (std::size_t i = top * width; i < bottom * width; ++i) {
-        shownPixels_[i] = page.pixels[i];
-        rgba_[i] = colours[page.pixels[i] & 15];
+        rects_.insert(rects_.end(), {left, band.top, right - left, band.bottom - band.top});
     }
-    shownPalette_ = palette;
-    haveFrame_ = true;
-    velorinPresent(rgba_.data() + top * width, kPageWidth_px, static_cast<int>(top),
-                   static_cast<int>(bottom - top));
+    velorinPresent(rgba_.data(), kPageWidth_px, kPageHeight_px, rects_.data(),
+                   static_cast<int>(rects_.size() / 4));
 }
 
 std::string WebHost::pollKey() { return keyTextOf(velorinPopKey()); }

@@ -23,7 +23,7 @@ public:
 
     // Puts the page's changed rows on the canvas and awaits the next animation frame, so that an
     // animation runs at the display's rate and never starves the browser.
-    void present(const Page& page, const Palette& palette, DisplayMode mode) override;
+    void present(const Frame& frame) override;
     std::string pollKey() override;
     // Awaits a key or the timeout; the page's sync of changed files to IndexedDB is awaited here
     // too, since the program only waits once its output is written.
@@ -33,9 +33,7 @@ public:
 private:
     std::optional<LocalTime> fixedClock_;
     std::vector<std::uint32_t> rgba_;  // the canvas's pixels, R G B A in memory order
-    std::vector<Attribute> shownPixels_;  // the page as last sent to the canvas
-    Palette shownPalette_{};
-    bool haveFrame_ = false;
+    std::vector<int> rects_;           // the changed rectangles of a present, four ints each
 };
 
 // The key text of a key number from the page, "" for none.

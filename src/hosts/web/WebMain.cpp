@@ -113,8 +113,8 @@ int main() {
     run.site = site.site;
     run.moonMarks = velorinShadows() != 0;
     run.computerUtOffsetHours = browserUtOffsetHours();
+    run.presentAtEnd = true;
     const RunOutcome outcome = runOnHost(host, run);
-    host.present(outcome.shown, outcome.palette, outcome.mode);
     // Escaped as on a terminal: a NUL of the file would end the text there.
     velorinReport(outcome.exitStatus == 0 ? "ended" : "fatal",
                   terminalSafe(outcome.error).c_str());
