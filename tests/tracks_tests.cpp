@@ -121,8 +121,9 @@ TEST(TracksFile, ManyInterleavedFeaturesAndTheDriftAfterTheLastRow) {
     std::string text = kHeader;
     for (int round = 0; round < 3; ++round) {
         for (int feature = 0; feature < 500; ++feature) {
-            text += "F" + std::to_string(feature) + ",2020-01-0" + std::to_string(round + 1) + "," +
-                    std::to_string(feature % 300 + round) + ",\"a \"\"note\"\"\"\n";
+            text.append(1, 'F').append(std::to_string(feature)).append(",2020-01-0");
+            text.append(std::to_string(round + 1)).append(1, ',');
+            text.append(std::to_string(feature % 300 + round)).append(",\"a \"\"note\"\"\"\n");
         }
     }
     FeatureTracks tracks = parseTracks(text, "tracks.csv");
