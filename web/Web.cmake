@@ -40,6 +40,11 @@ velorin_c_library(velorin_gif ${gif}
   ${gif}/dgif_lib.c ${gif}/egif_lib.c ${gif}/gifalloc.c ${gif}/gif_err.c ${gif}/gif_font.c
   ${gif}/gif_hash.c ${gif}/openbsd-reallocarray.c ${gif}/quantize.c)
 
+# Only pictures are made with these: small code matters more than fast code.
+foreach(library velorin_zlib velorin_png velorin_gif)
+  target_compile_options(${library} PRIVATE -Oz)
+endforeach()
+
 set(erfa ${VELORIN_WEB_SOURCES}/erfa/src)
 file(GLOB erfa_sources ${erfa}/*.c)
 list(FILTER erfa_sources EXCLUDE REGEX "/(t_erfa_c|erfaversion)\\.c$")
@@ -96,23 +101,39 @@ endforeach()
 target_link_options(velorin_web PRIVATE
   -fexceptions
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  # The C libraries never wait: their calls through pointers need none of ASYNCIFY's code.
+  "SHELL:-sASYNCIFY_REMOVE=[png_*,deflate*,_tr_*,zcalloc,zcfree,EGif*,Gif*]"
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
   -lidbfs.js
   "SHELL:-sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency]"
-  "SHELL:-sEXPORTED_FUNCTIONS=[_main,_malloc,_free,_velorinCp437]"
+  "SHELL:-sEXPORTED_FUNCTIONS=[_main,_malloc,_free,_velorinCp437,_velorinSavePicture,_velorinStartRecording,_velorinStopRecording]"
   ${embedded})
 set_property(TARGET velorin_web APPEND PROPERTY LINK_DEPENDS
   ${VELORIN_SHIPPED})
 set_target_properties(velorin_web PROPERTIES OUTPUT_NAME velorin SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${VELORIN_SITE})
 
-# The page itself, copied beside the program at every build.
-set(VELORIN_PAGE_FILES index.html page.js page.css)
+# The page itself, copied beside the program at every build, and its service worker, which
+# carries a digest of everything it caches.
+set(VELORIN_PAGE_FILES index.html page.js page.css manifest.webmanifest icons/32.png
+  icons/192.png icons/512.png)
 set(copies)
+set(page_sources)
 foreach(name ${VELORIN_PAGE_FILES})
   list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy_if_different
     ${CMAKE_SOURCE_DIR}/web/${name} ${VELORIN_SITE}/${name})
+  list(APPEND page_sources ${CMAKE_SOURCE_DIR}/web/${name})
 endforeach()
 add_custom_target(velorin_page ALL
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${VELORIN_SITE} ${copies})
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VELORIN_SITE}/icons ${copies})
+set(served ${page_sources} ${VELORIN_SITE}/velorin.js ${VELORIN_SITE}/velorin.wasm)
+add_custom_command(OUTPUT ${VELORIN_SITE}/sw.js
+  COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/sw.js -DSITE=${VELORIN_SITE}
+    "-DFILES=${served}" -P ${CMAKE_SOURCE_DIR}/web/BuildId.cmake
+  DEPENDS velorin_web ${page_sources} ${CMAKE_SOURCE_DIR}/web/sw.js
+    ${CMAKE_SOURCE_DIR}/web/BuildId.cmake
+  COMMENT "Writing the service worker"
+  VERBATIM)
+add_custom_target(velorin_service_worker ALL DEPENDS ${VELORIN_SITE}/sw.js)
+add_dependencies(velorin_service_worker velorin_page)

@@ -307,6 +307,13 @@ std::string ScreenServices::waitKey() {
 
 std::string ScreenServices::readText(std::string_view prompt) {
     printText(prompt, NewLine::No);
+    struct Entry {
+        Host& host;
+        explicit Entry(Host& h) : host(h) { host.textEntry(true); }
+        ~Entry() { host.textEntry(false); }
+        Entry(const Entry&) = delete;
+        Entry& operator=(const Entry&) = delete;
+    } typing(host_);
     std::string entry;
     for (;;) {
         const std::string key = waitKey();

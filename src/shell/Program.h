@@ -3,6 +3,7 @@
 // routine is a free function over it.
 
 #include <optional>
+#include <string>
 
 #include "observing/Site.h"
 #include "platform/ScreenServices.h"
@@ -16,6 +17,8 @@ struct Program {
     bool ended = false;  // set by exitProgram; the command loop returns when it is set
     // The observer's, from --site: the transit page adds altitudes.
     std::optional<Site> site = std::nullopt;
+    // The transit page's line on how to give a site when none is known; nothing: --site's.
+    std::optional<std::string> siteHint = std::nullopt;
 };
 
 }  // namespace velorin

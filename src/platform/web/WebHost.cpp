@@ -6,11 +6,13 @@
 
 #include "platform/Font.h"
 #include "platform/SystemClock.h"
+#include "platform/web/WebPictures.h"
 
 // The JavaScript half: `velorinHost` of page.js.
 EM_JS(int, velorinPopKey, (), { return velorinHost.popKey(); });
 EM_ASYNC_JS(void, velorinWaitForInput, (int timeout_ms),
             { await velorinHost.waitForInput(timeout_ms); });
+EM_JS(void, velorinTextEntry, (int on), { velorinHost.textEntry(Boolean(on)); });
 // `rows` rows of RGBA pixels from canvas row `top` on; no rows: the picture is unchanged.
 EM_ASYNC_JS(void, velorinPresent, (const void* rgba, int width_px, int top, int rows), {
     await velorinHost.present(HEAPU8.subarray(rgba, rgba + width_px * rows * 4), width_px, top,
@@ -22,6 +24,8 @@ namespace velorin {
 namespace {
 
 constexpr int kFunctionKeyBase = 256;
+
+WebHost* runningHost = nullptr;
 
 }  // namespace
 
@@ -36,7 +40,23 @@ std::string keyTextOf(int key) {
 WebHost::WebHost(std::optional<LocalTime> clock)
     : fixedClock_(clock),
       rgba_(static_cast<std::size_t>(kPageWidth_px * kPageHeight_px)),
-      shownPixels_(rgba_.size()) {}
+      shownPixels_(rgba_.size()) {
+    runningHost = this;
+}
+
+WebHost::~WebHost() {
+    if (runningHost == this) runningHost = nullptr;
+}
+
+WebHost* WebHost::running() { return runningHost; }
+
+Page WebHost::shownPicture() const {
+    Page page;
+    page.pixels = shownPixels_;
+    return page;
+}
+
+void WebHost::textEntry(bool on) { velorinTextEntry(on ? 1 : 0); }
 
 void WebHost::present(const Page& page, const Palette& palette, DisplayMode) {
     const bool all = !haveFrame_ || palette != shownPalette_;
@@ -76,6 +96,7 @@ void WebHost::present(const Page& page, const Palette& palette, DisplayMode) {
     }
     shownPalette_ = palette;
     haveFrame_ = true;
+    recordPresented(page, palette);
     velorinPresent(rgba_.data() + top * width, kPageWidth_px, static_cast<int>(top),
                    static_cast<int>(bottom - top));
 }

@@ -20,6 +20,12 @@ class WebHost : public Host {
 public:
     // `clock`: a local time that stands still; nothing: the browser's clock.
     explicit WebHost(std::optional<LocalTime> clock);
+    ~WebHost() override;
+    WebHost(const WebHost&) = delete;
+    WebHost& operator=(const WebHost&) = delete;
+
+    // The host of the running program, for the page's picture buttons; null before and after.
+    static WebHost* running();
 
     // Puts the page's changed rows on the canvas and awaits the next animation frame, so that an
     // animation runs at the display's rate and never starves the browser.
@@ -29,6 +35,13 @@ public:
     // too, since the program only waits once its output is written.
     void waitForInput(int timeout_ms) override;
     LocalTime readClock() override;
+    // Tells the page, which then lets a tap on the screen bring up the system keyboard.
+    void textEntry(bool on) override;
+
+    // Whether anything was shown yet, and the picture last sent to the canvas.
+    bool haveFrame() const { return haveFrame_; }
+    Page shownPicture() const;
+    const Palette& shownPalette() const { return shownPalette_; }
 
 private:
     std::optional<LocalTime> fixedClock_;

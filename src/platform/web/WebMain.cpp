@@ -117,6 +117,7 @@ int main() {
     ScreenServices screen(host, kWork);
     Program program{ProgramState{}, screen};
     program.site = site.site;
+    program.siteHint = " Give your site under the page's Site button for Jupiter's altitude there.";
     std::string state = "ended";
     std::string detail;
     try {
