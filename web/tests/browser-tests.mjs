@@ -720,11 +720,13 @@ async function appTests() {
           check(keys.left >= screen.right, 'the keys are not beside the screen');
         }
         check(keys.bottom <= height && keys.right <= width, 'the keys reach past the window');
-        await page.screenshot({ path: join(options.out, `page-${orientation}.png`) });
         let script = '';
         for (const step of STEPS) {
           script += step;
           await tapScript(page, step);
+          if (step === STEPS[1]) {
+            await page.screenshot({ path: join(options.out, `page-${orientation}.png`) });
+          }
           const browserScreen = await canvasScreen(page);
           const native = withOwnRows(nativeScreen(nativeFolder(), script), browserScreen,
             ownRowsAfter[step]);
