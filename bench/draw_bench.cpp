@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Draw.h"
-#include "platform/Font.h"
+#include "ega/Draw.h"
+#include "ega/Font.h"
 
 namespace velorin {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Page.h"
-#include "platform/SharpScale.h"
+#include "ega/Page.h"
+#include "pictures/SharpScale.h"
 
 namespace velorin {
 namespace {

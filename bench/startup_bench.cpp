@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Host.h"
-#include "platform/ScreenServices.h"
-#include "shell/CommandLoop.h"
-#include "shell/Program.h"
+#include "commands/CommandLoop.h"
+#include "ega/Host.h"
+#include "ega/ScreenServices.h"
+#include "program/Program.h"
 
 extern char** environ;
 

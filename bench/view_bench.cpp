@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/headless/HeadlessRunner.h"
-#include "shell/CommandLoop.h"
-#include "shell/DataFile.h"
-#include "shell/Program.h"
-#include "shell/TimeState.h"
+#include "commands/CommandLoop.h"
+#include "commands/DataFile.h"
+#include "commands/TimeState.h"
+#include "hosts/headless/HeadlessRunner.h"
+#include "program/Program.h"
 #include "view/View.h"
 
 namespace velorin {

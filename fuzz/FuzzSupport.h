@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Host.h"
+#include "ega/Host.h"
 
 namespace velorin::fuzz {
 

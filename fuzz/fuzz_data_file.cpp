@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
-#include "platform/FatalError.h"
-#include "platform/ScreenServices.h"
-#include "shell/DataFile.h"
-#include "shell/Program.h"
+#include "commands/DataFile.h"
+#include "ega/ScreenServices.h"
+#include "program/Program.h"
+#include "text/FatalError.h"
 
 using namespace velorin;
 

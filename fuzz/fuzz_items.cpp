@@ -7,7 +7,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "platform/ItemReader.h"
+#include "files/ItemReader.h"
 
 using namespace velorin;
 

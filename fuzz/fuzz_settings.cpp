@@ -9,12 +9,12 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
-#include "platform/FatalError.h"
-#include "platform/ItemReader.h"
-#include "platform/NumberFormat.h"
-#include "platform/ScreenServices.h"
-#include "shell/Program.h"
-#include "shell/Settings.h"
+#include "commands/Settings.h"
+#include "ega/ScreenServices.h"
+#include "files/ItemReader.h"
+#include "program/Program.h"
+#include "text/FatalError.h"
+#include "text/NumberFormat.h"
 
 using namespace velorin;
 

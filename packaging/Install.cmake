@@ -1,8 +1,7 @@
 # cmake --install: the program and its data, a launcher that runs it in the user's folder for its
 # files, a desktop entry, icons and the manual page, below any prefix:
 #   bin/velorin                          the launcher (packaging/velorin.in)
-#   libexec/velorin/                     the program and its window module, the launcher's seeding
-#                                        code, ut-offset
+#   libexec/velorin/                     the program and its window module
 #   share/velorin/                       every file of data/ (the seed of the user's folder)
 #   share/applications/velorin.desktop   Exec names the launcher by its absolute path
 #   share/icons/hicolor/SIZExSIZE/apps/velorin.png
@@ -20,8 +19,6 @@ install(TARGETS velorin RUNTIME DESTINATION ${VELORIN_LIBEXEC_DIR})
 # Beside the program, where the program looks for it.
 install(TARGETS velorin_window LIBRARY DESTINATION ${VELORIN_LIBEXEC_DIR})
 install(PROGRAMS ${CMAKE_BINARY_DIR}/launcher/velorin DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/data-folder.sh DESTINATION ${VELORIN_LIBEXEC_DIR})
-install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/ut-offset DESTINATION ${VELORIN_LIBEXEC_DIR})
 # Whatever data/ holds when the build runs.
 file(GLOB VELORIN_DATA_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
 install(FILES ${VELORIN_DATA_FILES} DESTINATION ${VELORIN_DATA_DIR})

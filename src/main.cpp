@@ -2,37 +2,37 @@
 // key script and writes the final screen as files. Exit status 0 at the program's end or the
 // script's, 1 after a fatal error, 2 for a command line that cannot be used.
 
-#include <cctype>
 #include <charconv>
+#include <cmath>
 #include <csignal>
-#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "cli/OptionWord.h"
+#include "cli/CommandLine.h"
+#include "cli/PrepareFolderCommand.h"
 #include "cli/Subcommands.h"
+#include "commands/ClockOption.h"
+#include "commands/DataFolder.h"
+#include "commands/InputFiles.h"
+#include "commands/RunOnHost.h"
+#include "commands/SettingsText.h"
+#include "ega/Font.h"
+#include "files/RegularFile.h"
+#include "hosts/headless/HeadlessRunner.h"
+#include "hosts/window/WindowModule.h"
 #include "observing/SiteText.h"
-#include "platform/FatalError.h"
-#include "platform/FatalLine.h"
-#include "platform/Font.h"
-#include "platform/GifRecorder.h"
-#include "platform/RegularFile.h"
-#include "platform/ScreenServices.h"
-#include "platform/TerminalText.h"
-#include "platform/headless/HeadlessRunner.h"
-#include "platform/headless/KeyScript.h"
-#include "platform/window/WindowModule.h"
-#include "shell/CommandLoop.h"
-#include "shell/FatalReport.h"
-#include "shell/InputFiles.h"
-#include "shell/Program.h"
+#include "pictures/GifRecorder.h"
+#include "text/NumberFormat.h"
+#include "text/TerminalText.h"
+#include "text/Words.h"
+#include "time/TimeText.h"
+#include "time/TimeZone.h"
 
 namespace {
 
@@ -44,17 +44,26 @@ constexpr const char* kUsage =
     "                           tracks.csv are read from the current directory\n"
     "  velorin --headless --keys SCRIPT [--clock TIME] [--screenshot FILE.png] [--text FILE]\n"
     "                           run without a window, typing the keys of SCRIPT\n"
-    "  velorin cm 'YYYY-MM-DD HH:MM[:SS]'\n"
-    "                           Jupiter's central meridian at that UT in Systems I, II and III\n"
+    "  velorin cm [TIME]        Jupiter's central meridian at TIME (UT unless it names a zone;\n"
+    "                           default now) in Systems I, II and III\n"
     "  velorin transits [OPTIONS]\n"
     "                           list the transits of the features across Jupiter's central\n"
     "                           meridian ('velorin transits --help')\n"
+    "  velorin prepare-folder SHIPPED_DIR [FOLDER]\n"
+    "                           make the folder of VELORIN's files ready, as ./run and the\n"
+    "                           installed velorin do first ('velorin prepare-folder --help')\n"
     "  velorin --help | --version\n"
     "\n"
-    "Besides the keys of the menu and of ?, N (or n) shows the transits of the next 24 hours\n"
-    "from the time on display; Enter returns to the view.\n"
-    "\n"
-    "In the window, Ctrl+F5 saves the screen as captures/velorin-NNNN.png.\n"
+    "Keys of the program (capitals or not, except M T H forward and m t h back):\n"
+    "  X exit    D date and time (UT)    C the clock's time    L labels    G grid\n"
+    "  M T H     forward or back by 1 minute, 10 minutes, 1 hour\n"
+    "  I         the time of the first impact         A animate (Enter stops)\n"
+    "  ?         help: the commands, the features and impacts, the keys below\n"
+    "  N         the transits of the next 24 hours from the time on display\n"
+    "  F11 or Alt+Enter\n"
+    "            full screen on and off (in the window and on the web page)\n"
+    "  Ctrl+F5   in the window: save the screen as captures/velorin-NNNN.png;\n"
+    "            the window's title names the picture for a few seconds\n"
     "\n"
     "Pictures (window and headless):\n"
     "  --record FILE.gif    every picture shown, as an animated GIF that loops\n"
@@ -67,6 +76,11 @@ constexpr const char* kUsage =
     "  --site LAT,LON[,H]   the observer's latitude and longitude in degrees, north and east\n"
     "                       positive, and height in metres: the transit page adds the altitudes\n"
     "                       of Jupiter and the Sun\n"
+    "  --computer-offset HOURS\n"
+    "                       the hours this computer adds to local time to get UT, in place of\n"
+    "                       its zone's: when velorin5.cfg holds another offset, the title screen\n"
+    "                       says so and offers this one (the window does so with the zone's;\n"
+    "                       a headless run only with this option)\n"
     "\n"
     "Headless options:\n"
     "  --keys SCRIPT        the keys, one per keyboard poll; escapes \\r \\n (Enter) \\b \\e \\t\n"
@@ -75,20 +89,38 @@ constexpr const char* kUsage =
     "                       {text FILE}; the run ends when the program wants a key after the last\n"
     "  --keys-file FILE     in place of --keys: the script is the content of FILE (at most\n"
     "                       16 MiB), for scripts too long for a command line\n"
-    "  --clock TIME         local time 'YYYY-MM-DD HH:MM:SS[.ff]' (or with T), standing still\n"
-    "                       except for {wait}; default: the system clock\n"
+    "  --clock TIME         the time the clock stands still at, except for {wait}: local time\n"
+    "                       unless it names a zone; default: the system clock\n"
     "  --screenshot FILE    the final screen as a PNG\n"
     "  --text FILE          the final screen's text, one line per text row, UTF-8\n"
     "\n"
+    "A TIME is YYYY-MM-DD, 'YYYY-MM-DD HH:MM[:SS[.ff]]' (a T may stand for the space),\n"
+    "optionally followed by Z or an offset from UT +HH:MM or -HH:MM, or now.\n"
+    "\n"
     "Exit status: 0 at the end, 1 after a fatal error, 2 for a bad command line.\n";
 
-struct CommandLine {
+constexpr OptionSpec kOptions[] = {
+    {"--help", false, false, "-h"},
+    {"--version"},
+    {"--headless"},
+    {"--keys", true},
+    {"--keys-file", true},
+    {"--clock", true},
+    {"--screenshot", true},
+    {"--text", true},
+    {"--site", true},
+    {"--computer-offset", true},
+    {"--aspect"},
+    {"--record", true},
+    {"--fps", true},
+};
+
+struct Invocation {
     bool help = false;
     bool version = false;
     bool headless = false;
-    bool headlessOnlyOption = false;  // --keys, --keys-file, --clock, --screenshot or --text
     std::optional<std::string> keysFile;
-    bool fpsGiven = false;
+    bool localZoneUsed = true;  // false while a clock stands still at a local time as written
     HeadlessOptions options;
 };
 
@@ -103,111 +135,82 @@ std::optional<int> parseFps(std::string_view text) {
     return fps;
 }
 
-bool endsWithGif(std::string_view name) {
-    if (name.size() <= 4) return false;
-    std::string suffix(name.substr(name.size() - 4));
-    for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return suffix == ".gif";
-}
-
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 constexpr std::size_t kMaxKeysFile_bytes = 16u << 20;
 
-// Writes `text` to standard output; false when it could not be written whole.
-bool printAll(std::string_view text) {
-    std::cout << text;
-    std::cout.flush();
-    return static_cast<bool>(std::cout);
-}
-
-CommandLine parseCommandLine(const std::vector<std::string_view>& args) {
-    CommandLine line;
-    std::set<std::string_view> given;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const OptionWord word = splitOptionWord(args[i]);
-        const std::string_view arg = word.name;
-        const std::optional<std::string_view> inlineValue = word.inlineValue;
-        if (!given.insert(arg == "-h" ? "--help" : arg).second) {
-            throw UsageError(std::string(arg) + " is given twice");
-        }
-        auto value = [&]() -> std::string_view {
-            if (inlineValue) return *inlineValue;
-            if (i + 1 >= args.size()) throw UsageError(std::string(arg) + " needs a value");
-            return args[++i];
+Invocation parseInvocation(const std::vector<std::string_view>& args) {
+    const CommandLine line = readCommandLine(args, kOptions);
+    Invocation run;
+    bool headlessOnlyOption = false;  // --keys, --keys-file, --clock, --screenshot or --text
+    for (const GivenOption& given : line.options) {
+        const std::string_view option = given.spec->name;
+        const std::string_view value = given.value;
+        const auto fileName = [&]() {
+            if (value.empty()) throw UsageError(std::string(option) + " needs a file name");
+            return std::string(value);
         };
-        auto nonEmptyValue = [&]() {
-            const std::string_view v = value();
-            if (v.empty()) throw UsageError(std::string(arg) + " needs a file name");
-            return v;
-        };
-        if (arg == "--help" || arg == "-h") {
-            line.help = true;
-        } else if (arg == "--version") {
-            line.version = true;
-        } else if (arg == "--headless") {
-            line.headless = true;
-        } else if (arg == "--keys") {
-            line.options.keys = std::string(value());
-            line.headlessOnlyOption = true;
-        } else if (arg == "--keys-file") {
-            line.keysFile = std::string(nonEmptyValue());
-            line.headlessOnlyOption = true;
-        } else if (arg == "--clock") {
-            const std::string_view text = value();
-            line.options.clock = parseClockOption(text);
-            if (!line.options.clock) {
-                throw UsageError("--clock '" + std::string(text) +
-                                 "': expected a local time 'YYYY-MM-DD HH:MM:SS[.ff]'");
+        if (option == "--help") {
+            run.help = true;
+        } else if (option == "--version") {
+            run.version = true;
+        } else if (option == "--headless") {
+            run.headless = true;
+        } else if (option == "--keys") {
+            run.options.keys = std::string(value);
+            headlessOnlyOption = true;
+        } else if (option == "--keys-file") {
+            run.keysFile = fileName();
+            headlessOnlyOption = true;
+        } else if (option == "--clock") {
+            std::string whyNot;
+            run.options.clock = parseClockOption(value, &whyNot);
+            if (!run.options.clock) {
+                throw UsageError("--clock " + quotedWord(value) + ": " + whyNot);
             }
-            line.headlessOnlyOption = true;
-        } else if (arg == "--screenshot") {
-            line.options.screenshot = std::string(nonEmptyValue());
-            line.headlessOnlyOption = true;
-        } else if (arg == "--site") {
-            if (line.options.site) throw UsageError("--site is given twice");
-            const std::string_view text = value();
-            const SiteParse site = parseSite(text);
-            if (!site.site) throw UsageError("--site '" + std::string(text) + "': " + site.error);
-            line.options.site = site.site;
-        } else if (arg == "--text") {
-            line.options.text = std::string(nonEmptyValue());
-            line.headlessOnlyOption = true;
-        } else if (arg == "--aspect") {
-            line.options.shape = PictureShape::FourByThree;
-        } else if (arg == "--record") {
-            const std::string_view file = nonEmptyValue();
-            if (!endsWithGif(file)) {
-                throw UsageError("--record '" + std::string(file) + "': the name must end in .gif");
+            const std::optional<TypedTime> typed = parseTimeText(value).time;
+            run.localZoneUsed = typed->now || typed->zoneOffset_min;
+            headlessOnlyOption = true;
+        } else if (option == "--screenshot") {
+            run.options.screenshot = fileName();
+            headlessOnlyOption = true;
+        } else if (option == "--text") {
+            run.options.text = fileName();
+            headlessOnlyOption = true;
+        } else if (option == "--site") {
+            const SiteParse site = parseSite(value);
+            if (!site.site) throw UsageError("--site " + quotedWord(value) + ": " + site.error);
+            run.options.site = site.site;
+        } else if (option == "--computer-offset") {
+            const std::optional<double> hours = parseNumber(value);
+            if (!hours || std::fabs(*hours) >= kMaxOffset_hours) {
+                throw UsageError("--computer-offset " + quotedWord(value) +
+                                 ": expected hours to add to local time, less than 24 in size");
             }
-            line.options.record = std::string(file);
-        } else if (arg == "--fps") {
-            const std::string_view text = value();
-            const std::optional<int> fps = parseFps(text);
+            run.options.computerUtOffset = *hours + 0.0;
+        } else if (option == "--aspect") {
+            run.options.shape = PictureShape::FourByThree;
+        } else if (option == "--record") {
+            const std::string file = fileName();
+            if (file.size() <= 4 || !endsWithCaseless(file, ".gif")) {
+                throw UsageError("--record " + quotedWord(file) + ": the name must end in .gif");
+            }
+            run.options.record = file;
+        } else if (option == "--fps") {
+            const std::optional<int> fps = parseFps(value);
             if (!fps) {
-                throw UsageError("--fps '" + std::string(text) +
-                                 "': expected a whole number of frames per second, 1 to 100");
+                throw UsageError("--fps " + quotedWord(value) +
+                                 ": expected a whole number of frames per second, 1 to 100");
             }
-            line.options.recordFps = *fps;
-            line.fpsGiven = true;
-        } else {
-            throw UsageError("unknown option '" + std::string(args[i]) + "'");
-        }
-        if (inlineValue && (arg == "--help" || arg == "-h" || arg == "--version" ||
-                            arg == "--headless" || arg == "--aspect")) {
-            throw UsageError(std::string(arg) + " takes no value");
+            run.options.recordFps = *fps;
         }
     }
-    if (line.headlessOnlyOption && !line.headless && !line.help && !line.version) {
+    if (headlessOnlyOption && !run.headless && !run.help && !run.version) {
         throw UsageError("--keys, --keys-file, --clock, --screenshot and --text need --headless");
     }
-    if (line.keysFile && given.contains("--keys")) {
+    if (run.keysFile && line.has("--keys")) {
         throw UsageError("--keys and --keys-file cannot both be given");
     }
-    if (line.fpsGiven && line.options.record.empty()) throw UsageError("--fps needs --record");
-    return line;
+    if (line.has("--fps") && run.options.record.empty()) throw UsageError("--fps needs --record");
+    return run;
 }
 
 // The key script of --keys-file; throws UsageError when it cannot be read.
@@ -221,27 +224,19 @@ std::string readKeysFile(const std::string& name) {
     return std::move(file.bytes);
 }
 
-int runHeadlessCommand(const HeadlessOptions& options) {
+int runHeadlessCommand(HeadlessOptions options) {
     try {
         checkHeadlessOptions(options);
-    } catch (const std::invalid_argument& error) {
-        std::cerr << "velorin: " << terminalSafe(error.what()) << '\n';
-        return 2;
+    } catch (const UsageError& error) {
+        return reportUsageError(std::cerr, "velorin", error);
     }
-    HeadlessResult result;
+    options.report = &std::cerr;
     try {
-        result = runHeadless(options);
+        return runHeadless(options).exitStatus;
     } catch (const OutputFileError& error) {
         std::cerr << "velorin: cannot record: " << terminalSafe(error.what()) << '\n';
         return 2;
     }
-    if (result.fatal) {
-        std::cerr << fatalStandardError(*result.fatal,
-                                        fatalContextFromEnvironment(options.directory));
-    } else if (!result.error.empty()) {
-        std::cerr << "velorin: " << terminalSafe(result.error) << '\n';
-    }
-    return result.exitStatus;
 }
 
 // The rows of the final text screen from its first to its last non-blank row, as the DOS screen
@@ -261,7 +256,7 @@ int runWindow(const HeadlessOptions& options) {
     std::optional<GifRecorder> recorder;
     if (!options.record.empty()) {
         if (isInputFile(".", options.record)) {
-            std::cerr << "velorin: --record: " << options.record.string()
+            std::cerr << "velorin: --record: " << terminalSafe(options.record.string())
                       << " is one of the program's input files\n";
             return 2;
         }
@@ -284,42 +279,20 @@ int runWindow(const HeadlessOptions& options) {
         std::cerr << "velorin: cannot open the window: " << terminalSafe(error.what()) << '\n';
         return 1;
     }
-    std::optional<GifRecordingHost> recordingHost;
-    if (recorder) recordingHost.emplace(*host, *recorder);
-    ScreenServices screen(recordingHost ? static_cast<Host&>(*recordingHost) : *host, ".");
-    Program program{ProgramState{}, screen};
-    program.site = options.site;
-    int status = 0;
-    try {
-        runProgram(program);
-    } catch (const EndOfInput&) {
-    } catch (const FatalError& error) {
-        std::cerr << fatalStandardError(error, fatalContextFromEnvironment("."));
-        showFatalLine(screen, error.what());
-        try {
-            screen.waitKey();
-        } catch (const EndOfInput&) {
-        } catch (const FatalError&) {
-        } catch (const OutputFileError& recording) {
-            std::cerr << "velorin: " << terminalSafe(recording.what()) << '\n';
-        }
-        status = 1;
-    } catch (const OutputFileError& error) {
-        std::cerr << "velorin: " << terminalSafe(error.what()) << '\n';
-        status = 1;
-    }
-    if (recorder) {
-        try {
-            recorder->addFrame(screen.page(screen.shownPage()), screen.palette());
-            recorder->finish();
-        } catch (const OutputFileError& error) {
-            std::cerr << "velorin: " << terminalSafe(error.what()) << '\n';
-            status = 1;
-        }
-    }
+    RunOptions run;
+    run.site = options.site;
+    run.recorder = recorder ? &*recorder : nullptr;
+    run.explainFatalAndWait = true;
+    run.computerUtOffsetHours =
+        options.computerUtOffset ? options.computerUtOffset : computerUtOffsetHours();
+    run.report = &std::cerr;
+    const RunOutcome outcome = runOnHost(*host, run);
     host->closeWindow();
-    if (status == 0 && program.ended) printFinalScreen(screen.page(screen.shownPage()));
-    return status;
+    if (outcome.exitStatus == 0 && outcome.ended) {
+        printFinalScreen(outcome.shown);
+        return finishStandardOutput(std::cout, std::cerr, "velorin");
+    }
+    return outcome.exitStatus;
 }
 
 }  // namespace
@@ -331,22 +304,26 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "cm") return runCmCommand({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "transits")
         return runTransitsCommand({args.begin() + 1, args.end()});
-    CommandLine line;
+    if (!args.empty() && args[0] == "prepare-folder")
+        return runPrepareFolderCommand({args.begin() + 1, args.end()});
+    Invocation run;
     try {
-        line = parseCommandLine(args);
-        if (line.keysFile && !line.help && !line.version) {
-            line.options.keys = readKeysFile(*line.keysFile);
+        run = parseInvocation(args);
+        if (run.keysFile && !run.help && !run.version) {
+            run.options.keys = readKeysFile(*run.keysFile);
         }
     } catch (const UsageError& error) {
-        std::cerr << "velorin: " << terminalSafe(error.what()) << " (see velorin --help)\n";
-        return 2;
+        return reportUsageError(std::cerr, "velorin", error, " (see velorin --help)");
     }
-    if (line.help || line.version) {
-        const std::string text =
-            line.help ? std::string(kUsage) : std::string("VELORIN ") + VELORIN_VERSION + "\n";
-        if (printAll(text)) return 0;
-        std::cerr << "velorin: cannot write to standard output\n";
-        return 1;
+    if (run.help || run.version) {
+        std::cout << (run.help ? std::string(kUsage)
+                               : std::string("VELORIN ") + VELORIN_VERSION + "\n");
+        return finishStandardOutput(std::cout, std::cerr, "velorin");
     }
-    return line.headless ? runHeadlessCommand(line.options) : runWindow(line.options);
+    if (const std::optional<std::string> tz = unusableTzVariable(); tz && run.localZoneUsed) {
+        std::cerr << "velorin: TZ=" << quotedWord(*tz)
+                  << " names no time zone, so the local time shown is UT; set TZ to one, such as "
+                     "Europe/Berlin\n";
+    }
+    return run.headless ? runHeadlessCommand(run.options) : runWindow(run.options);
 }

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/CharConv.h"
+#include "text/CharConv.h"
 
 namespace velorin {
 namespace {
@@ -183,7 +183,7 @@ TEST(PortableCharConv, ReadingEqualsTheStandard) {
             if (d == point) text += '.';
             text += static_cast<char>('0' + digit(random));
         }
-        if (i % 3) text += "e" + std::to_string(exponent(random));
+        if (i % 3) text.append(1, 'e').append(std::to_string(exponent(random)));
         texts.push_back(text);
     }
     Differences differences;

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/ScreenServices.h"
-#include "shell/TimeState.h"
+#include "commands/TimeState.h"
+#include "ega/ScreenServices.h"
 #include "support/FakeHost.h"
 #include "time/Calendar.h"
 #include "time/Instant.h"

@@ -1,73 +1,19 @@
-// `velorin cm`: the UT time it reads, and the program run as a user runs it.
+// `velorin cm`: the times it reads, and the program run as a user runs it.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "cli/UtcText.h"
+#include "cli/Subcommands.h"
 #include "support/RunBinary.h"
 #include "time/Instant.h"
 
 namespace velorin {
 namespace {
-
-TEST(UtcText, ReadsTheThreeFormsOfRealInstants) {
-    const struct {
-        const char* text;
-        double expected;
-        bool hasTime, hasSeconds;
-    } cases[] = {
-        {"2026-03-01 21:30", posixSecondsFromUtc(2026, 3, 1, 21, 30, 0), true, false},
-        {"2000-02-29 23:59:59", posixSecondsFromUtc(2000, 2, 29, 23, 59, 59), true, true},
-        {"1950-01-01", posixSecondsFromUtc(1950, 1, 1, 0, 0, 0), false, false},
-        {"0000-12-31 00:00", posixSecondsFromUtc(0, 12, 31, 0, 0, 0), true, false},
-    };
-    for (const auto& c : cases) {
-        const UtcText parsed = parseUtcText(c.text);
-        ASSERT_TRUE(parsed.posixSeconds) << c.text << ": " << parsed.whyNot;
-        EXPECT_EQ(*parsed.posixSeconds, c.expected) << c.text;
-        EXPECT_EQ(parsed.hasTime, c.hasTime) << c.text;
-        EXPECT_EQ(parsed.hasSeconds, c.hasSeconds) << c.text;
-    }
-}
-
-TEST(UtcText, SaysWhyADateOrTimeDoesNotExist) {
-    const struct {
-        const char* text;
-        const char* why;
-    } cases[] = {
-        {"2026-02-29 12:00", "February 2026 has 28 days"},
-        {"1900-02-29 12:00", "February 1900 has 28 days"},  // no leap day in a century...
-        {"2026-04-31 12:00", "April 2026 has 30 days"},
-        {"2026-00-10 12:00", "there is no month 0"},
-        {"2026-13-10 12:00", "there is no month 13"},
-        {"2026-01-00 12:00", "there is no day 0"},
-        {"2026-01-01 24:00", "hours run from 00 to 23"},
-        {"2026-01-01 12:60", "minutes run from 00 to 59"},
-        {"2016-12-31 23:59:60", "seconds run from 00 to 59"},  // a leap second has no instant
-    };
-    for (const auto& c : cases) {
-        const UtcText parsed = parseUtcText(c.text);
-        EXPECT_FALSE(parsed.posixSeconds) << c.text;
-        EXPECT_FALSE(parsed.shapeIsWrong) << c.text;
-        EXPECT_EQ(parsed.whyNot, c.why) << c.text;
-    }
-    EXPECT_TRUE(parseUtcText("2000-02-29 12:00").posixSeconds);  // ...but in every fourth one
-}
-
-TEST(UtcText, RefusesOtherShapes) {
-    for (const char* text :
-         {"", "2026", "2026-3-01 21:30", "2026-03-01  21:30", "2026-03-01T21:30", "2026-03-01 21",
-          "2026-03-01 21:30:0", "2026-03-01 21:30 ", " 2026-03-01 21:30", "2026-03-01 21:30:00.5",
-          "-026-03-01 21:30", "2026/03/01 21:30", "2026-03-01 2a:30"}) {
-        const UtcText parsed = parseUtcText(text);
-        EXPECT_TRUE(parsed.shapeIsWrong) << '"' << text << '"';
-        EXPECT_FALSE(parsed.posixSeconds) << '"' << text << '"';
-    }
-}
 
 TEST(CmCommand, PrintsTheThreeSystemsToAThousandth) {
     test::TempDir dir;
@@ -88,12 +34,31 @@ TEST(CmCommand, PrintsTheThreeSystemsToAThousandth) {
               test::runProgram(dir, {"cm", "2026-03-01 21:30:00"}).out);
 }
 
+// The output of `velorin cm ARGS` at the instant `now_s`, run in-process.
+std::string cmAt(const std::vector<std::string_view>& args, double now_s) {
+    std::ostringstream out, err;
+    const int status = runCmCommand(args, {".", out, err, now_s});
+    EXPECT_EQ(status, 0) << err.str();
+    return out.str();
+}
+
+TEST(CmCommand, ReadsEveryFormOfTheOneGrammarAndNowWithoutATime) {
+    const double now_s = posixSecondsFromUtc(2030, 11, 17, 13, 41, 10);
+    const std::string expected = cmAt({"2030-11-17 13:41:10"}, 0);
+    EXPECT_EQ(cmAt({}, now_s), expected);
+    EXPECT_EQ(cmAt({"now"}, now_s), expected);
+    for (std::string_view same : {"2030-11-17T13:41:10", "2030-11-17T13:41:10Z",
+                                  "2030-11-17 14:41:10+01:00", "2030-11-17T08:11:10-05:30"}) {
+        EXPECT_EQ(cmAt({same}, 0), expected) << same;
+    }
+    EXPECT_EQ(cmAt({"2026-03-01"}, 0), cmAt({"2026-03-01 00:00"}, 0));
+}
+
 TEST(CmCommand, RefusesABadCommandLineInOneLineWithStatusTwo) {
     const std::vector<std::vector<std::string>> cases = {
-        {"cm"},
         {"cm", "2026-03-01 21:30", "extra"},
-        {"cm", "2026-03-01"},
         {"cm", "tomorrow"},
+        {"cm", "--bogus"},
         {"cm", "2026-02-29 21:30"},
         {"cm", "2026-03-01 21:30\nSystem II: 1.000"},
     };

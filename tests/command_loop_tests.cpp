@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/ScreenServices.h"
-#include "shell/CommandLoop.h"
+#include "commands/CommandLoop.h"
+#include "ega/ScreenServices.h"
 #include "support/FakeHost.h"
 #include "support/Session.h"
 
@@ -56,7 +56,7 @@ TEST(CommandLoop, RedrawCountsOfThePasses) {
         // 21:00 with the 21:01 that M left.
         {"C after a step", "{idle 1}Mc{idle 1}", kEvening, 5},
         {"labels", "{idle 1}lL{idle 1}", kEvening, 4},
-        {"help", "{idle 1}?\r\r\r\r{idle 1}", kEvening, 3},
+        {"help", "{idle 1}?\r\r\r\r\r{idle 1}", kEvening, 3},
     };
     for (const Case& c : cases) {
         const HeadlessResult r = run(c.keys, c.clock);

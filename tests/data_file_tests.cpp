@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/FatalError.h"
-#include "platform/ScreenServices.h"
-#include "shell/DataFile.h"
-#include "shell/Program.h"
+#include "commands/DataFile.h"
+#include "ega/ScreenServices.h"
+#include "program/Program.h"
 #include "support/FakeHost.h"
 #include "support/Session.h"
+#include "text/FatalError.h"
 
 namespace velorin {
 namespace {
@@ -134,10 +134,18 @@ TEST(DataFile, TextItems) {
 TEST(DataFile, CountsOfNoneAndTwenty) {
     std::string full = header() + "20,Features\r\n";
     for (int i = 1; i <= 20; ++i)
-        full += "F" + std::to_string(i) + ",-30," + std::to_string(i) + ",5,x\r\n";
+        full.append(1, 'F')
+            .append(std::to_string(i))
+            .append(",-30,")
+            .append(std::to_string(i))
+            .append(",5,x\r\n");
     full += "Impacts\r\n20,Impacts\r\n";
     for (int i = 1; i <= 20; ++i)
-        full += "I" + std::to_string(i) + ",16,20," + std::to_string(i) + ",-44,1,5,x\r\n";
+        full.append(1, 'I')
+            .append(std::to_string(i))
+            .append(",16,20,")
+            .append(std::to_string(i))
+            .append(",-44,1,5,x\r\n");
     const Loaded twenty(full);
     EXPECT_EQ(twenty.program.state.featureCount, 20);
     EXPECT_EQ(twenty.program.state.featureTable.name[20], "F20");
@@ -159,7 +167,8 @@ TEST(DataFile, OtherSpellingOfTheNameIsFound) {
 
 std::string twentyOneFeatures() {
     std::string text = header() + "21,Features\r\n";
-    for (int i = 1; i <= 21; ++i) text += "F" + std::to_string(i) + ",-30,10,5,x\r\n";
+    for (int i = 1; i <= 21; ++i)
+        text.append(1, 'F').append(std::to_string(i)).append(",-30,10,5,x\r\n");
     return text + "Impacts\r\n0,Impacts\r\n";
 }
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Draw.h"
-#include "platform/Font.h"
-#include "platform/Page.h"
+#include "ega/Draw.h"
+#include "ega/Font.h"
+#include "ega/Page.h"
 
 namespace velorin {
 namespace {

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Draw.h"
-#include "platform/FatalError.h"
+#include "ega/Draw.h"
 #include "support/PagePicture.h"
+#include "text/FatalError.h"
 
 namespace velorin {
 namespace {

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/ScreenServices.h"
-#include "shell/TimeState.h"
+#include "commands/TimeState.h"
+#include "ega/ScreenServices.h"
 #include "support/FakeHost.h"
 #include "time/CentralMeridian.h"
 

@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "platform/ScreenServices.h"
+#include "ega/ScreenServices.h"
+#include "program/Program.h"
 #include "screens/Credits.h"
 #include "screens/Exit.h"
-#include "shell/Program.h"
 #include "support/FakeHost.h"
 #include "support/Session.h"
 

@@ -11,10 +11,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/FatalError.h"
-#include "platform/TerminalText.h"
-#include "shell/FatalReport.h"
+#include "commands/FatalReport.h"
 #include "support/Session.h"
+#include "text/FatalError.h"
+#include "text/TerminalText.h"
 
 namespace velorin {
 namespace {
@@ -23,7 +23,7 @@ using test::TempDir;
 
 std::string header() {
     std::string text;
-    for (int i = 1; i <= 11; ++i) text += "h" + std::to_string(i) + "\r\n";
+    for (int i = 1; i <= 11; ++i) text.append(1, 'h').append(std::to_string(i)).append("\r\n");
     return text;
 }
 
@@ -90,7 +90,7 @@ TEST(FatalReport, NamesTheFileItsFolderWhatHappenedAndWhatToDo) {
             c.settings ? std::optional<std::string_view>(*c.settings) : test::kZeroOffsetSettings,
             c.data ? std::optional<std::string_view>(*c.data) : std::nullopt);
         std::string want = std::string("velorin: ") + c.report;
-        want.replace(want.find(" D"), 2, " " + session.dir().path().string());
+        want.replace(want.find(" D"), 2, std::string(1, ' ').append(session.dir().path().string()));
         EXPECT_EQ(reportOf(session), want) << c.name;
     }
 }
@@ -193,6 +193,19 @@ TEST(FatalReport, FileBytesReachTheTerminalEscaped) {
     EXPECT_EQ(report.find('\x1b'), std::string::npos);
     // The screen shows the same bytes as code page 437 glyphs, as it shows any text.
     EXPECT_NE(session.result().textDump.find("Keine gültige Zahl"), std::string::npos);
+}
+
+TEST(FatalReport, ANulByteDoesNotEndTheLine) {
+    using namespace std::string_literals;
+    test::Session session(test::kZeroOffsetSettings,
+                          header() + "1,F\r\nGRS,-22,4\0O,48,x\r\nI\r\n0,I\r\n"s);
+    const HeadlessResult& result = session.run("5\r");
+    ASSERT_TRUE(result.fatal);
+    EXPECT_EQ(result.error,
+              "Keine gültige Zahl: VELORIN5.DAT, Zeile 13 (Merkmal 1, Länge: \"4\0O\")"s);
+    const std::string lines = fatalStandardError(*result.fatal, {});
+    EXPECT_EQ(lines.substr(0, lines.find('\n')),
+              "Keine gültige Zahl: VELORIN5.DAT, Zeile 13 (Merkmal 1, Länge: \"4\\x00O\")");
 }
 
 TEST(FatalReport, ErrorsWithoutAFileOrAnEnglishAccount) {

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/FatalError.h"
-#include "platform/Font.h"
+#include "PsfFont.h"
+#include "ega/Font.h"
 #include "support/PagePicture.h"
 #include "support/TempDir.h"
+#include "text/Cp437.h"
+#include "text/FatalError.h"
 
 namespace velorin {
 namespace {
@@ -49,7 +51,7 @@ TEST(FontLoad, Psf2GlyphsByCodePoint) {
     // Glyph 2 stands for the degree sign and for the sequence A + U+0301, which is not an "A".
     const std::vector<std::string> table = {"B", "?", "\xC2\xB0\xFE\x41\xCC\x81"};
     dir.write("tiny.psf", psf2({"\x81\x01", "\xFF\x00"s, "\x0F\xF0"}, table));
-    const Font font = Font::load(dir.path() / "tiny.psf");
+    const Font font = loadPsfFont(dir.path() / "tiny.psf");
     EXPECT_EQ(font.height_px(), 2);
     EXPECT_EQ(glyphBytes(font, 'B'), (std::vector<std::uint8_t>{0x81, 0x01}));
     EXPECT_EQ(glyphBytes(font, 248), (std::vector<std::uint8_t>{0x0F, 0xF0}));
@@ -69,7 +71,7 @@ TEST(FontLoad, Psf1GlyphsByCodePoint) {
     }
     TempDir dir;
     dir.write("tiny.psf", bytes);
-    const Font font = Font::load(dir.path() / "tiny.psf");
+    const Font font = loadPsfFont(dir.path() / "tiny.psf");
     EXPECT_EQ(font.height_px(), 1);
     EXPECT_EQ(font.glyph(1)[0], 200);
     EXPECT_EQ(font.glyph('A')[0], 'A');
@@ -79,7 +81,7 @@ TEST(FontLoad, Psf1GlyphsByCodePoint) {
 TEST(FontLoad, BadFilesAreFatalAndNameTheFile) {
     TempDir dir;
     try {
-        Font::load(dir.path() / "missing.psf.gz");
+        loadPsfFont(dir.path() / "missing.psf.gz");
         ADD_FAILURE() << "no error for a missing font";
     } catch (const FatalError& e) {
         EXPECT_EQ(e.message(), fatal::kFileNotFound);
@@ -104,7 +106,7 @@ TEST(FontLoad, BadFilesAreFatalAndNameTheFile) {
     for (const auto& [name, bytes] : cases) {
         dir.write("bad.psf", bytes);
         try {
-            Font::load(dir.path() / "bad.psf");
+            loadPsfFont(dir.path() / "bad.psf");
             ADD_FAILURE() << name << ": no error";
         } catch (const FatalError& e) {
             EXPECT_NE(e.file().find("bad.psf"), std::string::npos) << name;
@@ -112,7 +114,7 @@ TEST(FontLoad, BadFilesAreFatalAndNameTheFile) {
     }
     // A damaged Unicode table is read as far as it makes sense.
     dir.write("odd.psf", psf2({"\x81\x01", "\xFF\x00"s}, {"\xE2\x98", "?\xC2"}));
-    EXPECT_EQ(glyphBytes(Font::load(dir.path() / "odd.psf"), 'A'),
+    EXPECT_EQ(glyphBytes(loadPsfFont(dir.path() / "odd.psf"), 'A'),
               (std::vector<std::uint8_t>{0xFF, 0x00}));
 }
 
@@ -159,7 +161,7 @@ TEST(ConsoleFonts, CompiledInGlyphsEqualThePackageFonts) {
     const std::pair<int, const char*> fonts[] = {{8, VELORIN_FONT8}, {14, VELORIN_FONT14}};
     for (const auto& [height, path] : fonts) {
         if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not installed";
-        const Font loaded = Font::load(path);
+        const Font loaded = loadPsfFont(path);
         const Font& builtIn = fontForCellHeight(height);
         ASSERT_EQ(builtIn.height_px(), loaded.height_px()) << path;
         for (int code = 0; code < 256; ++code) {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/Draw.h"
+#include "ega/Draw.h"
 #include "screens/Grid.h"
 #include "screens/GridProjection.h"
 #include "support/RecordingHost.h"
@@ -74,7 +74,7 @@ struct GridFixture : ::testing::Test {
         fillAngleTables(program.state);
         program.state.frontPage = 1;
         program.state.backPage = 0;
-        program.state.keyText = "G";
+        program.state.keyText = 'G';
         screen.setGraphicsMode(1, 1);
         screen.setTextRows(43);
         for (int row = 1; row <= 11; ++row) {

@@ -5,18 +5,23 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "platform/FatalLine.h"
-#include "platform/PngWriter.h"
-#include "platform/headless/HeadlessHost.h"
-#include "platform/headless/HeadlessRunner.h"
-#include "platform/headless/KeyScript.h"
+#include "commands/ClockOption.h"
+#include "ega/FatalLine.h"
+#include "hosts/headless/HeadlessHost.h"
+#include "hosts/headless/HeadlessRunner.h"
+#include "hosts/headless/KeyScript.h"
+#include "pictures/PngWriter.h"
+#include "support/ReadPng.h"
 #include "support/Session.h"
+#include "text/Cp437.h"
 
 namespace velorin {
 namespace {
@@ -54,7 +59,7 @@ TEST(KeyScript, ParsesEveryEscapeAndToken) {
         {"\xc2\xb0\xc3\xa4", {key("\xf8"), key("\x84")}},  // degree sign 248, a-umlaut 132
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(parseKeyScript(c.script), c.events) << "script: " << c.script;
+        EXPECT_EQ(parseKeyScript(c.script).events(), c.events) << "script: " << c.script;
     }
 }
 
@@ -84,6 +89,9 @@ TEST(KeyScript, RefusesMalformedScriptsNamingThePosition) {
         {"a\xff", "position 2"},
         {"\xe2\x82\xac", "position 1"},  // the euro sign has no CP437 code
         {std::string("a\0b", 3), "position 2"},
+        {std::string("x\\\0", 3), "unknown escape \\\\x00 at position 2"},
+        {std::string("x{F\0\x1b}", 6), "{F\\x00\\x1b} at position 2"},  // escaped, not cut
+        {"{" + std::string(100, 'F') + "}", "{FFFFFFFFFFFFFFFFFFFFFFFFFFFFFF...} at position 1"},
     };
     for (const Case& c : cases) {
         try {
@@ -94,6 +102,21 @@ TEST(KeyScript, RefusesMalformedScriptsNamingThePosition) {
                 << c.script << " -> " << error.what();
         }
     }
+}
+
+TEST(KeyScript, HoldsALongScriptInAFewTimesItsBytes) {
+    // A keys file may be 16 MiB: its events must take no more room than a few times its bytes.
+    const std::string keys(1 << 20, 'a');
+    std::string mixed;
+    while (mixed.size() < (1 << 20)) mixed += "\\rM{F1}\xc3\xa4{idle 2}{wait 1}{shot a}{text b}";
+    for (const std::string& script : {keys, mixed}) {
+        EXPECT_LE(parseKeyScript(script).memoryBytes(), 4 * script.size());
+    }
+    EXPECT_LE(parseKeyScript(keys).memoryBytes(), 2 * keys.size() + 64);
+    const std::vector<ScriptEvent> events = parseKeyScript(mixed).events();
+    EXPECT_EQ(std::vector<ScriptEvent>(events.begin(), events.begin() + 9),
+              (std::vector<ScriptEvent>{key("\r"), key("M"), scan(59), key("\x84"), idle(2),
+                                        wait(1), shot("a"), text("b"), key("\r")}));
 }
 
 TEST(HeadlessHost, PlaysOneEventPerPollThenEndsInput) {
@@ -153,7 +176,7 @@ TEST(HeadlessHost, WaitMovesTheFixedClockWithCarries) {
         {{1994, 7, 16, 20, 0, 0.0}, "{wait 31536000}", {1995, 7, 16, 20, 0, 0.0}},
     };
     for (const Case& c : cases) {
-        const std::vector<ScriptEvent> script = parseKeyScript(c.waits);
+        const KeyScript script = parseKeyScript(c.waits);
         HeadlessHost host(script, c.start, ".");
         for (std::size_t i = 0; i < script.size(); ++i) EXPECT_EQ(host.pollKey(), "");
         const LocalTime t = host.readClock();
@@ -176,7 +199,7 @@ TEST(HeadlessHost, RealClockIsAPlausibleLocalTime) {
     EXPECT_TRUE(t.second >= 0 && t.second < 60);
 }
 
-TEST(ClockOption, AcceptsTheDocumentedFormsOnly) {
+TEST(ClockOption, AcceptsTheTimeGrammarOnly) {
     const auto t = parseClockOption("1994-07-16 20:13:05.25");
     ASSERT_TRUE(t);
     EXPECT_EQ(t->year, 1994);
@@ -187,13 +210,46 @@ TEST(ClockOption, AcceptsTheDocumentedFormsOnly) {
     EXPECT_DOUBLE_EQ(t->second, 5.25);
     EXPECT_TRUE(parseClockOption("1994-07-16T20:13:05"));
     EXPECT_TRUE(parseClockOption("2000-02-29 23:59:59.999"));
-    for (const char* bad : {"", "1994-07-16", "1994-07-16 20:13", "1994-7-16 20:13:05",
+    const auto date = parseClockOption("1994-07-16");
+    ASSERT_TRUE(date);
+    EXPECT_EQ(date->hour, 0);
+    EXPECT_EQ(parseClockOption("1994-07-16 20:13")->minute, 13);
+    EXPECT_TRUE(parseClockOption("now"));
+    std::string whyNot;
+    EXPECT_FALSE(parseClockOption("1994-02-29 00:00:00", &whyNot));
+    EXPECT_EQ(whyNot, "February 1994 has 28 days");
+    for (const char* bad : {"", "1994-7-16 20:13:05",
                             "1994-07-16 20:13:05.", "1994-07-16 20:13:05x", "1994-07-16_20:13:05",
                             "1994-13-01 00:00:00", "1994-00-10 00:00:00", "1994-02-29 00:00:00",
                             "1994-04-31 00:00:00", "1994-07-16 24:00:00", "1994-07-16 20:60:00",
                             "1994-07-16 20:00:60", " 1994-07-16 20:00:00"}) {
         EXPECT_FALSE(parseClockOption(bad)) << bad;
     }
+}
+
+TEST(ClockOption, AWrittenZoneIsTakenToTheComputersLocalTime) {
+    const char* old = std::getenv("TZ");
+    const std::string saved = old ? old : "";
+    setenv("TZ", "Asia/Kolkata", 1);
+    tzset();
+    const auto utc = parseClockOption("1994-07-16T20:13:05.25Z");
+    const auto offset = parseClockOption("1994-07-16 22:13:05.25+02:00");
+    const auto plain = parseClockOption("1994-07-16 20:13:05.25");  // local as written
+    if (old) {
+        setenv("TZ", saved.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+    for (const auto& t : {utc, offset}) {
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->day, 17);
+        EXPECT_EQ(t->hour, 1);
+        EXPECT_EQ(t->minute, 43);
+        EXPECT_DOUBLE_EQ(t->second, 5.25);
+    }
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->hour, 20);
 }
 
 TEST(PngWriter, EveryAttributeInTheExactPaletteColour) {
@@ -307,6 +363,8 @@ TEST(HeadlessRun, OutputNamingAnInputFileIsRefusedBeforeAnythingRuns) {
     fs::create_hard_link(dir / "VELORIN5.DAT", dir / "data-link");
     fs::create_symlink("velorin5.cfg", dir / "settings-link");
     fs::create_symlink("velorin5.cfg", dir / "settings.gif");
+    fs::create_symlink("tracks.csv", dir / "rec.gif");  // tracks.csv is missing
+    fs::create_symlink("rec.gif", dir / "rec2.gif");
     fs::create_directory(dir / "sub");
     const std::string refused[] = {
         "VELORIN5.DAT",
@@ -316,6 +374,8 @@ TEST(HeadlessRun, OutputNamingAnInputFileIsRefusedBeforeAnythingRuns) {
         "data-link",
         "settings-link",
         (dir / "velorin5.cfg").string(),
+        "rec.gif",
+        "rec2.gif",
     };
     for (const std::string& name : refused) {
         HeadlessOptions screenshot = f.session.options("");
@@ -360,7 +420,7 @@ int runBinary(const TempDir& directory, const std::vector<std::string>& args,
               const std::string& before = "true", const std::string& output = ">stdout.txt") {
     std::string command =
         "cd " + quoted(directory.path().string()) + " && " + before + " && " + VELORIN_BINARY;
-    for (const std::string& arg : args) command += " " + quoted(arg);
+    for (const std::string& arg : args) command.append(1, ' ').append(quoted(arg));
     command += " " + output + " 2>stderr.txt </dev/null";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -391,6 +451,13 @@ TEST(Binary, HelpAndVersion) {
     EXPECT_EQ(dir.read("stdout.txt"), "VELORIN 5.0\n");
     EXPECT_EQ(runBinary(dir, {"--help"}), 0);
     EXPECT_NE(dir.read("stdout.txt").find("--headless --keys SCRIPT"), std::string::npos);
+    // The keys beside the menu, which only the last help page shows in the program.
+    const std::string manual =
+        TempDir::readFile(fs::path(VELORIN_SOURCE_DIR) / "packaging" / "velorin.1");
+    for (const char* key : {"\n  N ", "F11 or Alt+Enter", "Ctrl+F5"})
+        EXPECT_NE(dir.read("stdout.txt").find(key), std::string::npos) << key;
+    for (const char* key : {"\n.B N n\n", "Alt+Enter", "F11", "\n.B Ctrl+F5\n"})
+        EXPECT_NE(manual.find(key), std::string::npos) << key;
 }
 
 TEST(Binary, HelpAndVersionThatCannotBeWrittenFail) {
@@ -401,6 +468,72 @@ TEST(Binary, HelpAndVersionThatCannotBeWrittenFail) {
             EXPECT_NE(dir.read("stderr.txt"), "") << option << " " << output;
         }
     }
+}
+
+TEST(Binary, EveryCommandThatCannotWriteItsOutputSaysSoAndFails) {
+    Fixture f;
+    const std::vector<std::vector<std::string>> commands = {
+        {"--help"},
+        {"--version"},
+        {"cm", "2026-03-01 21:30"},
+        {"cm", "--help"},
+        {"transits", "--help"},
+        {"transits", "--from", "2026-03-18", "--days", "1"},
+        {"transits", "--from", "2026-03-18", "--days", "1", "--format", "ics"},
+    };
+    for (const auto& args : commands) {
+        for (const char* output : {">/dev/full", ">&-"}) {
+            const std::string shown = args.back() + " " + output;
+            EXPECT_EQ(runBinary(f.dir, args, "true", output), 1) << shown;
+            const std::string err = f.dir.read("stderr.txt");
+            EXPECT_NE(err.find("cannot write to standard output"), std::string::npos)
+                << shown << ": " << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << shown << ": " << err;
+        }
+    }
+}
+
+TEST(Binary, CommandLineTextInMessagesIsEscapedForTheTerminal) {
+    Fixture f;
+    ASSERT_EQ(::symlink("VELORIN5.DAT", (f.dir.path() / "a\x1b[2J.gif").c_str()), 0);
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus\x1b]0;owned\a"},
+        {"--headless", "--clock", "1994-07-16\r20:00"},
+        {"--headless", "--site", "1,\x1b[2J"},
+        {"--record", "x\x1b[2J\ny.png"},
+        {"--record", "a\x1b[2J.gif"},  // the window's refusal of an input file, before it opens
+        {"cm", "2026-03-01\x1b[2J"},
+        {"cm", "--x\x9b" "2J"},
+        {"transits", "--feature", "G\nRS"},
+        {"transits", "--days", "\x1b[2J"},
+    };
+    for (const auto& args : cases) {
+        EXPECT_EQ(runBinary(f.dir, args), 2) << args.back();
+        const std::string err = f.dir.read("stderr.txt");
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(err.find_first_of("\x1b\a\r\x9b"), std::string::npos) << err;
+        EXPECT_EQ(err.find("\xc2\x9b"), std::string::npos) << err;
+    }
+    EXPECT_NE(f.dir.read("stderr.txt").find("\\x1b[2J"), std::string::npos);
+}
+
+TEST(Binary, ATzThatNamesNoZoneIsSaidWhereTheLocalClockIsUsed) {
+    Fixture f;
+    EXPECT_EQ(runBinary(f.dir, {"--headless", "--keys", ""}, "export TZ=Europe/Berln"), 0);
+    const std::string err = f.dir.read("stderr.txt");
+    EXPECT_NE(err.find("TZ='Europe/Berln' names no time zone"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(runBinary(f.dir, {"--headless", "--keys", "", "--clock", "1994-07-16T20:00Z"},
+                        "export TZ=Europe/Berln"),
+              0);
+    EXPECT_NE(f.dir.read("stderr.txt"), "");
+    // A clock standing still at a local time as written uses no zone.
+    EXPECT_EQ(runBinary(f.dir, {"--headless", "--keys", "", "--clock", "1994-07-16 20:00"},
+                        "export TZ=Europe/Berln"),
+              0);
+    EXPECT_EQ(f.dir.read("stderr.txt"), "");
+    EXPECT_EQ(runBinary(f.dir, {"--headless", "--keys", ""}, "export TZ=Europe/Berlin"), 0);
+    EXPECT_EQ(f.dir.read("stderr.txt"), "");
 }
 
 TEST(Binary, OptionGivenTwiceIsAUsageError) {

@@ -1,4 +1,5 @@
-// The help and information pages, each compared as a text dump with a page in
+// The help and information pages and the page of the keys beside the menu, each compared as a
+// text dump with a page in
 // tests/help_data/expected (how those were made: the README there). The pages are caught while
 // their pause waits for Enter.
 
@@ -97,7 +98,7 @@ void fill(ProgramState& s, const std::vector<FeatureRow>& features,
 }
 
 // Runs showHelp from a main view state (43 rows, page `front` shown, the other one drawing) with
-// `keys`, and returns the four pages as shown at the Enter that closed each.
+// `keys`, and returns the five pages as shown at the Enter that closed each.
 struct HelpRun {
     RecordingHost host;
     ScreenServices screen{host};
@@ -105,7 +106,7 @@ struct HelpRun {
     std::vector<std::string> pages;
 
     HelpRun(const std::vector<FeatureRow>& features, const std::vector<ImpactRow>& impacts,
-            std::vector<std::string> keys = {"\r", "\r", "\r", "\r"})
+            std::vector<std::string> keys = {"\r", "\r", "\r", "\r", "\r"})
         : host(std::move(keys)) {
         fill(program.state, features, impacts);
         program.state.frontPage = 1;
@@ -133,18 +134,19 @@ TEST(HelpPages, MatchExpectedDumps) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HelpRun run(c.features, c.impacts);
-        ASSERT_EQ(run.pages.size(), 4u);
+        ASSERT_EQ(run.pages.size(), 5u);
         EXPECT_EQ(run.pages[0], expectedPage("commands.txt"));
         EXPECT_EQ(run.pages[1], expectedPage("feature_intro.txt"));
         EXPECT_EQ(run.pages[2], expectedPage(std::string(c.name) + "_features.txt"));
         EXPECT_EQ(run.pages[3], expectedPage(std::string(c.name) + "_impacts.txt"));
+        EXPECT_EQ(run.pages[4], expectedPage("keys.txt"));
     }
 }
 
 TEST(HelpPages, UseTheShownPageAndRestoreTheViewGrid) {
-    HelpRun run(kThreeFeatures, kTwelveImpacts, {"o", "k", "\r", "\r", "\r", "\r"});
+    HelpRun run(kThreeFeatures, kTwelveImpacts, {"o", "k", "\r", "\r", "\r", "\r", "\r"});
     // Typed text is echoed after the prompt and has no other effect.
-    ASSERT_EQ(run.host.shownAtKey.size(), 6u);
+    ASSERT_EQ(run.host.shownAtKey.size(), 7u);
     const std::string page1 = textDump(run.host.shownAtKey[2]);
     EXPECT_NE(page1.find("\nPress <Enter>.ok\n"), std::string::npos) << page1;
     EXPECT_EQ(run.program.state.keyText, "");
@@ -175,12 +177,13 @@ constexpr const char* kData =
 // view is drawn again in its 43-row grid.
 TEST(HelpCommand, ShowsThePagesThenTheViewAgain) {
     test::Session session(test::kZeroOffsetSettings, kData);
-    const HeadlessResult& result =
-        session.run("\r?{text p1.txt}\r\r{text p3.txt}\r\r", LocalTime{1994, 7, 18, 12, 0, 0.0});
+    const HeadlessResult& result = session.run(
+        "\r?{text p1.txt}\r\r{text p3.txt}\r\r{text p5.txt}\r", LocalTime{1994, 7, 18, 12, 0, 0.0});
 
     EXPECT_EQ(result.exitStatus, 0) << result.error;
     EXPECT_EQ(session.dump("p1.txt"), expectedPage("commands.txt"));
     EXPECT_EQ(session.dump("p3.txt"), expectedPage("few_features.txt"));
+    EXPECT_EQ(session.dump("p5.txt"), expectedPage("keys.txt"));
     EXPECT_EQ(std::count(result.textDump.begin(), result.textDump.end(), '\n'), 43);
     EXPECT_EQ(result.textDump.find("Press <Enter>."), std::string::npos);
 }

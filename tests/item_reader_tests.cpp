@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/ItemReader.h"
+#include "files/ItemReader.h"
 
 namespace velorin {
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/FatalError.h"
-#include "platform/NumberFormat.h"
+#include "text/FatalError.h"
+#include "text/NumberFormat.h"
 
 namespace velorin {
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/Page.h"
+#include "ega/Page.h"
 
 namespace velorin {
 namespace {

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Captures.h"
-#include "platform/GifRecorder.h"
-#include "platform/PngWriter.h"
+#include "pictures/Captures.h"
+#include "pictures/GifRecorder.h"
+#include "pictures/PngWriter.h"
 #include "support/GifFrames.h"
+#include "support/ReadPng.h"
 #include "support/Session.h"
 
 namespace velorin {
@@ -102,22 +103,6 @@ TEST(PngPictures, RecordThePixelShapeAndKeepEveryPixel) {
     EXPECT_EQ(wide.at(0, 959), black);
 }
 
-TEST(PngPictures, NewFileOnlyWhereNothingIsYet) {
-    TempDir dir;
-    const Page page = quarters();
-    dir.write("taken.png", "keep me");
-    EXPECT_FALSE(writeNewPagePng(dir.path() / "taken.png", page, kDefaultPalette));
-    EXPECT_EQ(dir.read("taken.png"), "keep me");
-    // A link to nowhere is taken as well: writing through it would create its target.
-    std::filesystem::create_symlink(dir.path() / "target.png", dir.path() / "link.png");
-    EXPECT_FALSE(writeNewPagePng(dir.path() / "link.png", page, kDefaultPalette));
-    EXPECT_FALSE(dir.exists("target.png"));
-    EXPECT_TRUE(writeNewPagePng(dir.path() / "new.png", page, kDefaultPalette));
-    EXPECT_EQ(readPng(dir.path() / "new.png").pixels, pageToRgb(page, kDefaultPalette).pixels);
-    EXPECT_THROW(writeNewPagePng(dir.path() / "no" / "new.png", page, kDefaultPalette),
-                 OutputFileError);
-}
-
 TEST(Captures, NextNumberAboveTheHighestNeverReplacingAFile) {
     struct Case {
         std::vector<std::string> present;
@@ -157,6 +142,15 @@ TEST(Captures, FolderIsMadeWhenMissingAndItsFaultsReported) {
     EXPECT_EQ(readPng(second).width, 1280);
     dir.write("file", "not a folder");
     EXPECT_THROW(saveCapture(dir.path() / "file", page, kDefaultPalette), OutputFileError);
+    // A captures folder that another user may have linked elsewhere, from a folder such as /tmp.
+    std::filesystem::create_directories(dir.path() / "shared");
+    std::filesystem::permissions(dir.path() / "shared", std::filesystem::perms(01777));
+    std::filesystem::create_directory(dir.path() / "victim");
+    std::filesystem::create_directory_symlink(dir.path() / "victim",
+                                              dir.path() / "shared/captures");
+    EXPECT_THROW(saveCapture(dir.path() / "shared/captures", page, kDefaultPalette),
+                 OutputFileError);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "victim"));
     if (geteuid() != 0) {  // root writes anywhere
         std::filesystem::create_directory(dir.path() / "locked");
         chmod((dir.path() / "locked").c_str(), 0500);

@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/FatalError.h"
-#include "platform/headless/HeadlessRunner.h"
-#include "shell/InputFiles.h"
+#include "commands/InputFiles.h"
+#include "hosts/headless/HeadlessRunner.h"
 #include "support/TempDir.h"
+#include "text/FatalError.h"
 
 namespace velorin {
 namespace {
@@ -103,7 +103,8 @@ std::string number(Random& r, double low, double high) {
 std::string lineEnd(Random& r) { return r.chance(0.8) ? "\r\n" : r.chance(0.5) ? "\n" : ","; }
 
 std::string settingsFile(Random& r) {
-    std::string file = r.chance(0.1) ? "\"" + text(r, 20) + "\"" : text(r, 30);
+    std::string file =
+        r.chance(0.1) ? std::string(1, '"').append(text(r, 20)).append(1, '"') : text(r, 30);
     file += lineEnd(r) + number(r, -14, 14) + (r.chance(0.9) ? "\r\n" : "");
     if (r.chance(0.05)) file.resize(static_cast<std::size_t>(r.between(0, int(file.size()))));
     return file;

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/FatalError.h"
-#include "platform/ScreenServices.h"
-#include "platform/headless/HeadlessHost.h"
+#include "ega/ScreenServices.h"
+#include "hosts/headless/HeadlessHost.h"
 #include "support/FakeHost.h"
 #include "support/TempDir.h"
+#include "text/FatalError.h"
 
 namespace velorin {
 namespace {

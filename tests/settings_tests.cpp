@@ -7,15 +7,17 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
-#include "platform/FatalError.h"
-#include "platform/ScreenServices.h"
-#include "shell/Program.h"
-#include "shell/Settings.h"
-#include "shell/SettingsText.h"
+#include "commands/Settings.h"
+#include "commands/SettingsText.h"
+#include "ega/ScreenServices.h"
+#include "program/Program.h"
 #include "support/FakeHost.h"
+#include "support/RunBinary.h"
 #include "support/Session.h"
+#include "text/FatalError.h"
 
 namespace velorin {
 namespace {
@@ -29,9 +31,11 @@ using test::dumpRow;
 // Runs the title screen on `settings` with `keys` typed. When the keys run out at a prompt the
 // screen stays as it was at that moment.
 struct TitleRun {
-    explicit TitleRun(const std::string& settings, const std::string& keys) {
+    explicit TitleRun(const std::string& settings, const std::string& keys,
+                      std::optional<double> computerUtOffset = std::nullopt) {
         if (!settings.empty()) dir.write("velorin5.cfg", settings);
         host.addKeys(keys);
+        program.computerUtOffsetHours = computerUtOffset;
         try {
             runTitleScreen(program);
             finished = true;
@@ -200,6 +204,54 @@ TEST(TitleScreen, RefusedAnswerIsCorrectedAndAskedAgain) {
     EXPECT_EQ(run.screen.cursorRow(), 23);
 }
 
+// The computer's offset, when it is not the saved one, is the default and is named on row 19;
+// an equal one (to the minute) changes nothing on the screen.
+TEST(TitleScreen, OffersTheComputersOffsetWhenTheSavedOneIsAnother) {
+    const std::string question = std::string(17, ' ') + "time to get Universal Time (Default -> ";
+    const std::string plain = TitleRun("Zone\r\n-1 \r\n", "").dump();
+    EXPECT_EQ(TitleRun("Zone\r\n-1 \r\n", "", -1.0).dump(), plain);
+    EXPECT_EQ(TitleRun("Zone\r\n-1 \r\n", "", -1.008).dump(), plain) << "within half a minute";
+
+    const std::string offered = TitleRun("Zone\r\n-1 \r\n", "", -2.0).dump();
+    const std::string notice =
+        "The saved offset is -1, this computer's is now -2 (daylight saving?)";
+    EXPECT_EQ(dumpRow(offered, 19), std::string((80 - notice.size()) / 2, ' ') + notice);
+    EXPECT_EQ(dumpRow(offered, 21), question + "-2 ) :");
+    for (int row = 1; row <= 25; ++row) {
+        if (row != 19 && row != 21) {
+            EXPECT_EQ(dumpRow(offered, row), dumpRow(plain, row)) << row;
+        }
+    }
+    // A refused answer asks again with the same default.
+    EXPECT_EQ(dumpRow(TitleRun("Zone\r\n-1 \r\n", "x\r", -2.0).dump(), 23), question + "-2 ) :");
+
+    const std::string longNumbers = TitleRun("Zone\r\n-12.123456\r\n", "", -12.75).dump();
+    EXPECT_EQ(dumpRow(longNumbers, 19),
+              std::string(10, ' ') + "The saved offset is -12.1235, this computer's is now -12.75");
+    EXPECT_EQ(dumpRow(longNumbers, 20),
+              std::string(19, ' ') + "Enter the number of hours to add to local");
+}
+
+// Enter takes the offered offset and saves it; a typed one is used and saved as always.
+TEST(SettingsFile, EnterSavesTheOfferedOffsetAndTypingWorksAsBefore) {
+    const struct {
+        const char* keys;
+        double computer;
+        const char* file;
+        double offset;
+    } cases[] = {
+        {"\r", -2, "Zone \r\n-2 \r\n", -2},   {"  \r", 5.5, "Zone \r\n 5.5 \r\n", 5.5},
+        {"-1\r", -2, "Zone \r\n-1 \r\n", -1}, {"3\r", -2, "Zone \r\n 3 \r\n", 3},
+        {"\r", -1, "Zone , -1,rest\r\n", -1},
+    };
+    for (const auto& c : cases) {
+        const TitleRun run("Zone , -1,rest\r\n", c.keys, c.computer);
+        ASSERT_TRUE(run.finished) << c.keys;
+        EXPECT_EQ(run.program.state.utOffsetHours, c.offset) << c.keys << c.computer;
+        EXPECT_EQ(run.dir.read("velorin5.cfg"), c.file) << c.keys << c.computer;
+    }
+}
+
 TEST(SettingsFile, BytesAfterEachKindOfAnswer) {
     const struct {
         const char* name;
@@ -340,6 +392,30 @@ TEST(SettingsFile, SavedOffsetOfADayOrMoreStopsBeforeTheTitle) {
                                             "(Stunden zur Weltzeit: \"") +
                                     c.saved + "\" ist nicht kleiner als 24)");
         EXPECT_EQ(result.textDump.find("V E L O R I N"), std::string::npos) << c.saved;
+    }
+}
+
+// A headless run offers the computer's offset only when --computer-offset gives it one.
+TEST(SettingsFile, HeadlessRunsOfferAnOffsetOnlyWhenGivenOne) {
+    TempDir dir;
+    dir.write("velorin5.cfg", "Zone\r\n-1 \r\n");
+    dir.write("VELORIN5.DAT", TempDir::readFile(VELORIN_SOURCE_DIR "/data/VELORIN5.DAT"));
+    const std::vector<std::string> keys = {"--headless", "--keys", "", "--text", "title.txt"};
+    test::BinaryRun run = test::runProgram(dir, keys, {"TZ=XXX-2"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(dumpRow(dir.read("title.txt"), 19), "");
+
+    std::vector<std::string> offered = keys;
+    offered.insert(offered.end(), {"--computer-offset", "-2"});
+    run = test::runProgram(dir, offered);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_NE(dumpRow(dir.read("title.txt"), 19).find("this computer's is now -2"),
+              std::string::npos);
+
+    for (const char* bad : {"24", "x", "", "-5h"}) {
+        run = test::runProgram(dir, {"--headless", "--keys", "", "--computer-offset", bad});
+        EXPECT_EQ(run.exitStatus, 2) << bad;
+        EXPECT_NE(run.err.find("--computer-offset"), std::string::npos) << bad;
     }
 }
 

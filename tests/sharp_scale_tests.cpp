@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/SharpScale.h"
+#include "pictures/SharpScale.h"
 
 namespace velorin {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "platform/ScreenServices.h"
-#include "screens/Status.h"
+#include "ega/ScreenServices.h"
 #include "support/FakeHost.h"
 #include "time/Calendar.h"
+#include "view/Status.h"
 
 namespace velorin {
 namespace {

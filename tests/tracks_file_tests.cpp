@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "commands/TracksFile.h"
 #include "observing/Tracks.h"
-#include "shell/TracksFile.h"
 #include "support/PagePicture.h"
 #include "support/Session.h"
 #include "time/Instant.h"

@@ -78,7 +78,11 @@ TEST(TransitPage, ManyTransitsGoOnFurtherPages) {
     std::string data =
         "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\nh8\r\nh9\r\nh10\r\nh11\r\n20,f\r\n";
     for (int i = 1; i <= 20; ++i) {
-        data += "S" + std::to_string(i) + ",-30," + std::to_string(i * 18) + ",5,x\r\n";
+        data.append(1, 'S')
+            .append(std::to_string(i))
+            .append(",-30,")
+            .append(std::to_string(i * 18))
+            .append(",5,x\r\n");
     }
     data += "c\r\n0,impacts\r\n";
     test::Session session(test::kZeroOffsetSettings, data);
@@ -89,10 +93,11 @@ TEST(TransitPage, ManyTransitsGoOnFurtherPages) {
     std::vector<std::string> rows;
     for (int page = 1; page <= 4; ++page) {
         SCOPED_TRACE(page);
-        const std::vector<std::string> lines =
-            test::dumpLines(session.dump("p" + std::to_string(page) + ".txt"));
+        const std::vector<std::string> lines = test::dumpLines(
+            session.dump(std::string(1, 'p').append(std::to_string(page)).append(".txt")));
         ASSERT_EQ(lines.size(), 25u);
-        EXPECT_NE(lines[3].find("(" + std::to_string(page) + " of 4)."), std::string::npos)
+        EXPECT_NE(lines[3].find(std::string(1, '(').append(std::to_string(page)).append(" of 4).")),
+                  std::string::npos)
             << lines[3];
         std::size_t count = 0;
         for (std::size_t i = 8; i < lines.size() && lines[i].rfind(" S", 0) == 0; ++i, ++count) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -410,7 +411,7 @@ TEST(TransitsCommand, BadCommandLinesAreRefusedWithOneLine) {
         {{"--from", "2026-13-01"}, "no such date"},
         {{"--from", "2026-03-18 24:00"}, "no such date"},
         {{"--from", "18.03.2026"}, "YYYY-MM-DD"},
-        {{"--from", "2026-03-18 12:00:00"}, "YYYY-MM-DD"},
+        {{"--from", "2026-03-18 12:00+25:00"}, "no such date"},
         {{"--from", "0999-12-31"}, "years"},
         {{"--from", "2999-06-01", "--days", "365"}, "3000-01-01"},
         {{"--days", "0"}, "1 to 3660"},
@@ -430,6 +431,13 @@ TEST(TransitsCommand, BadCommandLinesAreRefusedWithOneLine) {
         {{"tomorrow"}, "unexpected argument 'tomorrow'"},
         {{"--days"}, "--days needs a value"},
         {{"--help=yes"}, "takes no value"},
+        {{"--tz", "Europe/Berln"}, "no such time zone"},
+        {{"--tz", "../../etc/passwd"}, "no such time zone"},
+        {{"--tz", "/usr/share/zoneinfo/UTC"}, "no such time zone"},
+        {{"--tz", ""}, "no such time zone"},
+        {{"--feature", "G\x1b]0;owned\aRS\nline"}, "unknown feature 'G\\x1b]0;owned\\x07RS\\nline'"},
+        {{"--from", "\r2026-03-18"}, "--from '\\r2026-03-18'"},
+        {{"--bogus\x1b[2J"}, "unknown option '--bogus\\x1b[2J'"},
     };
     for (const Case& c : cases) {
         const Outcome run = transits(f.dir, c.args);
@@ -444,6 +452,59 @@ TEST(TransitsCommand, BadCommandLinesAreRefusedWithOneLine) {
     const Outcome help = transits(f.dir, {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("north and east"), std::string::npos);
+}
+
+TEST(TransitsCommand, TzSetsTheZoneOfTheLocalTimesAndNightsForThisListOnly) {
+    Fixture f;
+    const std::vector<std::string> list = {"--from", "2026-03-18", "--days", "3", "--site",
+                                           "-33.87,151.21"};
+    for (const char* name : {"Australia/Sydney", "America/St_Johns"}) {
+        SCOPED_TRACE(name);
+        Outcome inZone, text, csv;
+        std::vector<std::string> withTz = list;
+        withTz.insert(withTz.end(), {"--tz", name});
+        std::vector<std::string> csvArgs = withTz;
+        csvArgs.insert(csvArgs.end(), {"--format", "csv"});
+        {
+            TimeZone zone(name);
+            inZone = transits(f.dir, list);
+            std::vector<std::string> csvInZone = list;
+            csvInZone.insert(csvInZone.end(), {"--format", "csv"});
+            csv = transits(f.dir, csvInZone);
+        }
+        TimeZone zone("UTC");
+        text = transits(f.dir, withTz);
+        ASSERT_EQ(text.status, 0) << text.err;
+        std::string expected = inZone.out;
+        const std::string computers = "Local times of this computer's time zone";
+        ASSERT_NE(expected.find(computers), std::string::npos);
+        expected.replace(expected.find(computers), computers.size(),
+                         std::string("Local times of ") + name);
+        EXPECT_EQ(text.out, expected);
+        EXPECT_EQ(transits(f.dir, csvArgs).out, csv.out);
+        EXPECT_STREQ(std::getenv("TZ"), "UTC");  // the list's zone is the list's alone
+    }
+}
+
+TEST(TransitsCommand, TzThatNamesNoZoneIsRefusedNeverTakenAsUt) {
+    Fixture f;
+    for (const char* bad : {"Europe/Berln", ":Europe/Berln", "Europe", "XY", ":"}) {
+        TimeZone zone(bad);
+        const Outcome run = transits(f.dir, {"--from", "2026-03-18", "--days", "1"});
+        EXPECT_EQ(run.status, 2) << bad;
+        EXPECT_EQ(run.out, "") << bad;
+        EXPECT_NE(run.err.find("names no time zone"), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        // --tz stands in for it, and a calendar, which holds UT alone, needs no zone.
+        EXPECT_EQ(transits(f.dir, {"--days", "1", "--tz", "Europe/Berlin"}).status, 0) << bad;
+        EXPECT_EQ(transits(f.dir, {"--days", "1", "--format", "ics"}).status, 0) << bad;
+    }
+    for (const char* good : {"Europe/Berlin", ":Europe/Berlin", "UTC", "EST5EDT",
+                             "<+0330>-3:30", "CET-1CEST,M3.5.0,M10.5.0/3", "",
+                             "/usr/share/zoneinfo/Asia/Tokyo"}) {
+        TimeZone zone(good);
+        EXPECT_EQ(transits(f.dir, {"--days", "1"}).status, 0) << good;
+    }
 }
 
 TEST(TransitsCommand, FileErrorsEndWithTheirMessageAndStatusOne) {

@@ -12,14 +12,14 @@
 #include <tuple>
 #include <utility>
 
-#include "platform/Draw.h"
-#include "platform/FatalError.h"
-#include "shell/CommandLoop.h"
-#include "shell/DataFile.h"
-#include "shell/TimeState.h"
+#include "commands/CommandLoop.h"
+#include "commands/DataFile.h"
+#include "commands/TimeState.h"
+#include "ega/Draw.h"
 #include "support/FakeHost.h"
 #include "support/PagePicture.h"
 #include "support/Session.h"
+#include "text/FatalError.h"
 #include "view/Disk.h"
 #include "view/Spots.h"
 #include "view/View.h"

@@ -65,8 +65,8 @@ set(VELORIN_CONSOLE_FONTS /usr/share/consolefonts CACHE PATH
   "Folder with Uni2-VGA8.psf.gz and Uni2-VGA14.psf.gz (Debian: console-setup-linux)")
 set(VELORIN_FONT8 ${VELORIN_CONSOLE_FONTS}/Uni2-VGA8.psf.gz)
 set(VELORIN_FONT14 ${VELORIN_CONSOLE_FONTS}/Uni2-VGA14.psf.gz)
-add_executable(velorin_glyph_tables tools/glyph_tables.cpp src/platform/Font.cpp
-  src/platform/FatalError.cpp)
+add_executable(velorin_glyph_tables tools/glyphs/glyph_tables.cpp tools/glyphs/PsfFont.cpp
+  src/ega/Font.cpp src/text/Cp437.cpp src/text/FatalError.cpp)
 target_include_directories(velorin_glyph_tables PRIVATE src)
 target_link_libraries(velorin_glyph_tables PRIVATE velorin_zlib)
 target_link_options(velorin_glyph_tables PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sSINGLE_FILE=1
@@ -83,12 +83,20 @@ add_custom_command(OUTPUT ${VELORIN_GLYPHS_CPP}
 # JavaScript exceptions: wasm exceptions together with ASYNCIFY break binaryen here.
 add_compile_options(-fexceptions)
 
-file(GLOB_RECURSE VELORIN_WEB_CORE_SOURCES CONFIGURE_DEPENDS src/*.cpp)
-list(FILTER VELORIN_WEB_CORE_SOURCES EXCLUDE REGEX "/src/platform/(sdl|window)/|/src/main\\.cpp$")
-add_executable(velorin_web ${VELORIN_WEB_CORE_SOURCES} ${VELORIN_GLYPHS_CPP})
-target_include_directories(velorin_web PRIVATE src)
-target_link_libraries(velorin_web PRIVATE velorin_png velorin_zlib velorin_gif velorin_erfa velorin_nova)
-target_compile_definitions(velorin_web PRIVATE VELORIN_VERSION="${PROJECT_VERSION}")
+# The same layers as the native build, over the libraries compiled above; the web host needs
+# neither the subcommands nor the headless host.
+set(VELORIN_PNG velorin_png velorin_zlib)
+set(VELORIN_GIF velorin_gif)
+set(VELORIN_ERFA velorin_erfa)
+set(VELORIN_NOVA velorin_nova)
+set(VELORIN_NOVA_INCLUDE ${nova})
+include(src/Layers.cmake)
+set_target_properties(velorin_cli velorin_headless PROPERTIES EXCLUDE_FROM_ALL ON)
+
+file(GLOB VELORIN_WEB_HOST_SOURCES CONFIGURE_DEPENDS src/hosts/web/*.cpp)
+add_executable(velorin_web ${VELORIN_WEB_HOST_SOURCES})
+velorin_layer_view(velorin_web LAYERS commands program pictures ega files observing text
+  FOLDERS hosts/web)
 
 set(VELORIN_SITE ${CMAKE_BINARY_DIR}/site)
 set(VELORIN_SHIPPED ${CMAKE_SOURCE_DIR}/data/VELORIN5.DAT ${CMAKE_SOURCE_DIR}/data/tracks.csv
@@ -98,16 +106,29 @@ foreach(file ${VELORIN_SHIPPED})
   get_filename_component(name ${file} NAME)
   list(APPEND embedded "SHELL:--embed-file ${file}@/shipped/${name}")
 endforeach()
+# Code that never waits for the page, though ASYNCIFY would instrument it for its calls through
+# pointers and its exceptions (which go through JavaScript): the C libraries, the standard
+# library's strings, locales, streams, paths and allocation, and the C library's number
+# formatting and reading. None of it calls back into the program. A space is written '.'.
+set(VELORIN_NEVER_WAITS
+  png_* deflate* _tr_* zcalloc zcfree EGif* Gif*
+  std::__2::basic_string* std::__2::locale* std::__2::money_* std::__2::moneypunct*
+  std::__2::time_* std::__2::__time_* std::__2::num_* std::__2::__num_* std::__2::numpunct*
+  std::__2::ctype* std::__2::codecvt* std::__2::collate* std::__2::messages*
+  std::__2::basic_istream* std::__2::basic_ostream* std::__2::basic_ios*
+  std::__2::basic_streambuf* std::__2::basic_istringstream*
+  virtual.thunk.to.std::* std::__2::__fs::* std::__2::allocator* operator.new*
+  dlmalloc dlfree __cxx_global_array_dtor* printf_core fmt_fp vsscanf __floatscan strtod)
+list(JOIN VELORIN_NEVER_WAITS , never_waits)
 target_link_options(velorin_web PRIVATE
   -fexceptions
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
-  # The C libraries never wait: their calls through pointers need none of ASYNCIFY's code.
-  "SHELL:-sASYNCIFY_REMOVE=[png_*,deflate*,_tr_*,zcalloc,zcfree,EGif*,Gif*]"
+  "SHELL:-sASYNCIFY_REMOVE=[${never_waits}]"
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
   -lidbfs.js
-  "SHELL:-sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency]"
-  "SHELL:-sEXPORTED_FUNCTIONS=[_main,_malloc,_free,_velorinCp437,_velorinSavePicture,_velorinStartRecording,_velorinStopRecording]"
+  "SHELL:-sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency,UTF8ToString]"
+  "SHELL:-sEXPORTED_FUNCTIONS=[_main,_malloc,_free,_velorinCp437,_velorinCheckFile,_velorinSavePicture,_velorinStartRecording,_velorinStopRecording]"
   ${embedded})
 set_property(TARGET velorin_web APPEND PROPERTY LINK_DEPENDS
   ${VELORIN_SHIPPED})

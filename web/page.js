@@ -1,5 +1,5 @@
 // The page around the VELORIN program (velorin.js and velorin.wasm, built with emscripten).
-// `velorinHost` is the JavaScript half of the program's web host (src/platform/web/WebHost.h):
+// `velorinHost` is the JavaScript half of the program's web host (src/hosts/web/WebHost.h):
 // the program pulls keys from its queue, puts its pixels on the canvas and awaits its promises
 // whenever it waits, so the browser runs on while it does. The program's files live in /velorin,
 // a folder kept in IndexedDB; the shipped ones are built in under /shipped. A service worker
@@ -141,6 +141,21 @@ const velorinHost = {
     say('The recording stopped: ' + reason);
   },
 
+  // A line about the files, from the program's start; `shipped` names a shipped file to offer
+  // for download ('' for none).
+  notice(text, shipped) {
+    say(text);
+    if (!shipped) return;
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = 'Download the shipped ' + shipped;
+    button.addEventListener('click', () => {
+      download(new Blob([FS.readFile(SHIPPED + '/' + shipped)]), shipped);
+      focusKeys();
+    });
+    statusLine.append(' ', button);
+  },
+
   report(state, detail) {
     this.state = state;
     if (state === 'ended') {
@@ -248,9 +263,35 @@ fileInput.addEventListener('change', async () => {
   }
   const bytes = new Uint8Array(await file.arrayBuffer());
   const name = loadingName;
+  const problem = loadedFileProblem(name, bytes);
+  if (problem) {
+    say(file.name + ' is not loaded, the ' + name + ' in use stays: ' + problem);
+    return;
+  }
   say('Loading ' + file.name + ' as ' + name + '…');
   await restartWith(() => FS.writeFile(WORK + '/' + name, bytes));
 });
+
+// What the program would stop with on `bytes` as the file `name` (its error line), or '' when it
+// takes them. The file is tried in a folder of its own, so the one in use stays until then.
+function loadedFileProblem(name, bytes) {
+  const folder = '/check';
+  const changed = velorinHost.filesChanged;
+  try {
+    if (!FS.analyzePath(folder).exists) FS.mkdir(folder);
+    FS.writeFile(folder + '/' + name, bytes);
+    return Module.UTF8ToString(Module._velorinCheckFile(name === 'tracks.csv' ? 1 : 0));
+  } catch (error) {
+    return '';  // a program that cannot try it finds out when it starts with it
+  } finally {
+    try {
+      FS.unlink(folder + '/' + name);
+    } catch (error) {
+      // nothing was written
+    }
+    velorinHost.filesChanged = changed;  // nothing of the program's own files changed
+  }
+}
 
 document.querySelectorAll('[data-download]').forEach((button) => {
   button.addEventListener('click', () => {

@@ -1,17 +1,29 @@
 #include <cmath>
 #include <cstdio>
-#include <iostream>
 #include <string>
 
+#include "cli/CommandLine.h"
 #include "cli/Subcommands.h"
-#include "cli/UtcText.h"
+#include "text/Words.h"
 #include "time/PreciseMeridian.h"
+#include "time/TimeText.h"
 
 namespace velorin {
 
 namespace {
 
-constexpr const char* kUsage = "give one UT time, as in velorin cm '2026-03-01 21:30'";
+constexpr const char* kCommand = "velorin cm";
+
+constexpr const char* kUsage =
+    "Usage: velorin cm [TIME]\n"
+    "\n"
+    "The longitudes of Jupiter's central meridian in Systems I, II and III at TIME, UT unless\n"
+    "it names a zone; without TIME, now. TIME is YYYY-MM-DD, 'YYYY-MM-DD HH:MM[:SS]' (a T may\n"
+    "stand for the space), optionally followed by Z or an offset +HH:MM or -HH:MM, or now.\n"
+    "\n"
+    "Exit status: 0 done, 1 the output could not be written, 2 a bad command line.\n";
+
+constexpr OptionSpec kOptions[] = {{"--help", false, false, "-h"}};
 
 // Degrees to the thousandth, 360 rounding round to 0.
 std::string thousandths(double deg) {
@@ -22,36 +34,39 @@ std::string thousandths(double deg) {
     return text;
 }
 
-// The argument as the message shows it: quoted, on one line, not endless.
-std::string shown(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text.substr(0, 40)) out += (c >= ' ' && c <= '~') ? c : '?';
-    return out + (text.size() > 40 ? "...\"" : "\"");
+// The instant of the command line's time; throws UsageError.
+double instantOfArgument(const CommandLine& line, double now_s) {
+    if (line.operands.empty()) return now_s;
+    const std::string_view text = line.operands[0];
+    const TimeTextParse parse = parseTimeText(text);
+    if (parse.shapeIsWrong) {
+        throw UsageError(quotedWord(text) + " is not a time; give it as " + kTimeForms);
+    }
+    if (!parse.time) throw UsageError(quotedWord(text) + " does not exist: " + parse.whyNot);
+    return instantOf(*parse.time, now_s);
 }
 
 }  // namespace
 
-int runCmCommand(const std::vector<std::string_view>& args) {
-    if (args.size() != 1) {
-        std::cerr << "velorin cm: " << kUsage << "\n";
-        return 2;
+int runCmCommand(const std::vector<std::string_view>& args, const CommandContext& context) {
+    double instant_s = 0;
+    bool help = false;
+    try {
+        const CommandLine line = readCommandLine(args, kOptions, 1);
+        help = line.has("--help");
+        if (!help) instant_s = instantOfArgument(line, context.now_s);
+    } catch (const UsageError& error) {
+        return reportUsageError(context.err, kCommand, error);
     }
-    const std::string quoted = shown(args[0]);
-    const UtcText time = parseUtcText(args[0]);
-    if (time.shapeIsWrong || !time.hasTime) {
-        std::cerr << "velorin cm: " << quoted
-                  << " is not a UT time; give it as YYYY-MM-DD HH:MM or YYYY-MM-DD HH:MM:SS\n";
-        return 2;
+    if (help) {
+        context.out << kUsage;
+    } else {
+        const CentralMeridians cm = preciseCentralMeridians(instant_s);
+        context.out << "System I: " << thousandths(cm.systemI_deg) << "\n"
+                    << "System II: " << thousandths(cm.systemII_deg) << "\n"
+                    << "System III: " << thousandths(cm.systemIII_deg) << "\n";
     }
-    if (!time.posixSeconds) {
-        std::cerr << "velorin cm: " << quoted << " does not exist: " << time.whyNot << "\n";
-        return 2;
-    }
-    const CentralMeridians cm = preciseCentralMeridians(*time.posixSeconds);
-    std::cout << "System I: " << thousandths(cm.systemI_deg) << "\n"
-              << "System II: " << thousandths(cm.systemII_deg) << "\n"
-              << "System III: " << thousandths(cm.systemIII_deg) << "\n";
-    return 0;
+    return finishStandardOutput(context.out, context.err, kCommand);
 }
 
 }  // namespace velorin

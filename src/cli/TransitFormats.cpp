@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "observing/SiteText.h"
+#include "text/Cp437.h"
 #include "time/Instant.h"
 
 namespace velorin {
@@ -204,12 +205,14 @@ std::string transitsText(const TransitListing& listing) {
                       " to " + minuteText(utcCivil(toMinute)) + " UT\n";
     if (listing.site) {
         out += "Site " + siteText(*listing.site) + "; observable: Jupiter at least " +
-               fixed(listing.limits.minJupiterAltitude_deg, 1) + "\xC2\xB0 high, the Sun at most " +
-               fixed(listing.limits.maxSunAltitude_deg, 1) + "\xC2\xB0\n";
+               fixed(listing.limits.minJupiterAltitude_deg, 1) + kDegreeSignUtf8 +
+               " high, the Sun at most " + fixed(listing.limits.maxSunAltitude_deg, 1) +
+               kDegreeSignUtf8 + "\n";
     } else {
         out += "No site: --site LAT,LON[,HEIGHT_M] adds the altitudes of Jupiter and the Sun\n";
     }
-    out += "Local times of this computer's time zone; a night runs from local noon to noon\n";
+    out += "Local times of " + (listing.zone.empty() ? "this computer's time zone" : listing.zone) +
+           "; a night runs from local noon to noon\n";
     if (listing.transits.empty()) return out + "\nNo transits.\n";
 
     std::size_t nameWidth = displayWidth("Feature");
@@ -282,11 +285,11 @@ std::string transitsIcs(const TransitListing& listing, double stamp_s) {
         std::snprintf(time, sizeof time, "%02d:%02d:%02d", ut.hour, ut.minute, ut.second);
         std::string description = name + " crosses the central meridian at " + time +
                                   " UT, System II longitude " +
-                                  fixed(transit.longitude_deg, 3, true) + "\xC2\xB0.";
+                                  fixed(transit.longitude_deg, 3, true) + kDegreeSignUtf8 + ".";
         if (transit.altitudes) {
             description += " Jupiter " + fixed(transit.altitudes->jupiter_deg, 1) +
-                           "\xC2\xB0 high, the Sun at " + fixed(transit.altitudes->sun_deg, 1) +
-                           "\xC2\xB0.";
+                           kDegreeSignUtf8 + " high, the Sun at " +
+                           fixed(transit.altitudes->sun_deg, 1) + kDegreeSignUtf8 + ".";
         }
         add("BEGIN:VEVENT");
         add("UID:" + icsTime(posix) + "-" + uidName(name) + "@transits.velorin");

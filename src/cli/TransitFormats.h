@@ -1,7 +1,8 @@
 #pragma once
 // The transit list as text for people, CSV for other programs and iCalendar for calendars. Local
-// times are those of the host's time zone at each instant (the time zone database, through
-// localtime_r), so a list that spans a change to or from summer time shows both offsets.
+// times are those of the C library's local time zone at each instant (the time zone database,
+// through localtime_r; set by TZ or time/TimeZone.h), so a list that spans a change to or from
+// summer time shows both offsets.
 
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@ struct TransitListing {
     double from_s = 0, to_s = 0;     // the span searched, UTC POSIX seconds
     std::optional<Site> site;        // the transits carry altitudes when it is given
     ObservingLimits limits;
+    std::string zone;  // the name of the zone of the local times; empty: the computer's
 };
 
 // A header line, then one row per transit; utc and local to the second.

@@ -14,38 +14,39 @@
 #include <stdexcept>
 #include <string>
 
-#include "cli/OptionWord.h"
-#include "cli/Subcommands.h"
+#include "cli/CommandLine.h"
 #include "cli/TransitFormats.h"
-#include "cli/UtcText.h"
+#include "commands/DataFile.h"
+#include "commands/FatalReport.h"
+#include "commands/TracksFile.h"
+#include "ega/Font.h"
+#include "ega/ScreenServices.h"
 #include "observing/SiteText.h"
 #include "observing/Tracks.h"
 #include "observing/Transits.h"
-#include "platform/FatalError.h"
-#include "platform/Font.h"
-#include "platform/NumberFormat.h"
-#include "platform/ScreenServices.h"
-#include "shell/DataFile.h"
-#include "shell/FatalReport.h"
-#include "shell/Program.h"
-#include "shell/TracksFile.h"
+#include "program/Program.h"
+#include "text/Cp437.h"
+#include "text/FatalError.h"
+#include "text/NumberFormat.h"
+#include "text/Words.h"
 #include "time/Instant.h"
+#include "time/TimeText.h"
+#include "time/TimeZone.h"
 
 namespace velorin {
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: velorin transits [--from 'YYYY-MM-DD[ HH:MM]'] [--days N]\n"
-    "                        [--site LAT,LON[,HEIGHT_M]] [--feature NAME]...\n"
-    "                        [--format text|csv|ics] [--min-altitude DEG]\n"
-    "                        [--max-sun-altitude DEG]\n"
+    "Usage: velorin transits [--from TIME] [--days N] [--site LAT,LON[,HEIGHT_M]]\n"
+    "                        [--feature NAME]... [--format text|csv|ics] [--tz AREA/CITY]\n"
+    "                        [--min-altitude DEG] [--max-sun-altitude DEG]\n"
     "\n"
     "The instants at which features of VELORIN5.DAT cross Jupiter's central meridian (System II),\n"
     "at their tracked longitudes when tracks.csv holds rows for them. Both files are read from\n"
     "the current directory.\n"
     "\n"
-    "  --from TIME            start, UT (default: now)\n"
+    "  --from TIME            start, UT unless it names a zone (default: now)\n"
     "  --days N               length of the list in days, 1 to 3660 (default 7)\n"
     "  --site LAT,LON[,H]     observer's latitude and longitude in degrees, north and east\n"
     "                         positive, and height in metres: adds the altitudes of Jupiter and\n"
@@ -55,20 +56,21 @@ constexpr const char* kUsage =
     "                         observable transits)\n"
     "  --min-altitude DEG     lowest altitude of Jupiter that is observable (default 15)\n"
     "  --max-sun-altitude DEG highest altitude of the Sun that is observable (default -6)\n"
+    "  --tz AREA/CITY         the time zone of the local times and the nights, such as\n"
+    "                         Europe/Berlin (default: the computer's, TZ)\n"
     "\n"
-    "Local times are those of the computer's time zone (TZ). Exit status: 0 done, 1 a data file\n"
-    "could not be used, 2 a bad command line.\n";
+    "TIME is YYYY-MM-DD, 'YYYY-MM-DD HH:MM[:SS]' (a T may stand for the space), optionally\n"
+    "followed by Z or an offset from UT +HH:MM or -HH:MM, or now.\n"
+    "\n"
+    "Exit status: 0 done, 1 a data file could not be used or the output not written, 2 a bad\n"
+    "command line.\n";
 
+constexpr const char* kCommand = "velorin transits";
 constexpr int kDefaultDays = 7;
 constexpr int kMostDays = 3660;
 constexpr double kSecondsPerDay = 86400;
 constexpr int kFirstYear = 1000;
 constexpr int kEndYear = 3000;  // the list ends before 3000-01-01
-
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 enum class Format { Text, Csv, Ics };
 
@@ -80,6 +82,7 @@ struct Options {
     std::vector<std::string> features;
     Format format = Format::Text;
     ObservingLimits limits;
+    std::string zone;  // of --tz; empty: the computer's
 };
 
 // A host that shows nothing, has no keys and no clock: enough for the services to read files.
@@ -91,38 +94,25 @@ public:
     LocalTime readClock() override { return {}; }
 };
 
-std::string quotedArg(std::string_view text) {
-    std::string quoted(1, '\'');
-    quoted.append(text);
-    quoted += '\'';
-    return quoted;
-}
-
-double parseFrom(std::string_view text) {
-    const std::string shape = "--from " + quotedArg(text);
-    // The date, or the date and a time to the minute; a T may stand for the space.
-    std::string spaced(text);
-    if (spaced.size() == 16 && spaced[10] == 'T') spaced[10] = ' ';
-    // Seconds are not taken here.
-    UtcText from = parseUtcText(spaced);
-    if (from.hasSeconds) from.shapeIsWrong = true;
-    if (from.shapeIsWrong) {
-        throw UsageError(shape + ": expected a UT date 'YYYY-MM-DD' or 'YYYY-MM-DD HH:MM'");
-    }
-    if (!from.posixSeconds) {
+double parseFrom(std::string_view text, double now_s) {
+    const std::string shape = "--from " + quotedWord(text);
+    const TimeTextParse from = parseTimeText(text);
+    if (from.shapeIsWrong) throw UsageError(shape + ": expected " + kTimeForms);
+    if (!from.time) {
         throw UsageError(shape + ": there is no such date and time (" + from.whyNot + ")");
     }
-    if (utcFieldsFromPosixSeconds(*from.posixSeconds).year < kFirstYear) {
+    const double from_s = instantOf(*from.time, now_s);
+    if (!(from_s >= static_cast<double>(daysFromCivil(kFirstYear, 1, 1)) * kSecondsPerDay)) {
         throw UsageError(shape + ": the list covers the years " + std::to_string(kFirstYear) +
                          " to " + std::to_string(kEndYear - 1));
     }
-    return *from.posixSeconds;
+    return from_s;
 }
 
 int parseDays(std::string_view text) {
     const std::optional<double> value = parseNumber(text);
     if (!value || *value != std::floor(*value) || *value < 1 || *value > kMostDays) {
-        throw UsageError("--days " + quotedArg(text) + ": expected a whole number of days, 1 to " +
+        throw UsageError("--days " + quotedWord(text) + ": expected a whole number of days, 1 to " +
                          std::to_string(kMostDays));
     }
     return static_cast<int>(*value);
@@ -131,7 +121,7 @@ int parseDays(std::string_view text) {
 double parseAltitude(std::string_view option, std::string_view text) {
     const std::optional<double> value = parseNumber(text);
     if (!value || *value < -90 || *value > 90) {
-        throw UsageError(std::string(option) + " " + quotedArg(text) +
+        throw UsageError(std::string(option) + " " + quotedWord(text) +
                          ": expected an altitude in degrees, -90 to 90");
     }
     return *value;
@@ -141,56 +131,36 @@ Format parseFormat(std::string_view text) {
     if (text == "text") return Format::Text;
     if (text == "csv") return Format::Csv;
     if (text == "ics") return Format::Ics;
-    throw UsageError("--format " + quotedArg(text) + ": expected text, csv or ics");
+    throw UsageError("--format " + quotedWord(text) + ": expected text, csv or ics");
 }
 
-Options parseOptions(const std::vector<std::string_view>& args) {
-    Options options;
-    std::vector<std::string> given;
-    bool altitudeLimitGiven = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const OptionWord word = splitOptionWord(args[i]);
-        const std::string_view arg = word.name;
-        const std::optional<std::string_view> inlineValue = word.inlineValue;
-        const std::string name(arg);
-        if (name == "--help" || name == "-h") {
-            if (inlineValue) throw UsageError(name + " takes no value");
-            options.help = true;
-            continue;
-        }
-        const char* const kKnown[] = {"--from",
-                                      "--days",
-                                      "--site",
-                                      "--feature",
-                                      "--format",
-                                      "--min-altitude",
-                                      "--max-sun-altitude"};
-        if (std::find(std::begin(kKnown), std::end(kKnown), name) == std::end(kKnown)) {
-            throw UsageError(arg.starts_with("-") ? "unknown option " + quotedArg(args[i])
-                                                  : "unexpected argument " + quotedArg(args[i]));
-        }
-        if (name != "--feature") {
-            if (std::find(given.begin(), given.end(), name) != given.end()) {
-                throw UsageError(name + " is given twice");
-            }
-            given.push_back(name);
-        }
-        std::string_view value;
-        if (inlineValue) {
-            value = *inlineValue;
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
-        } else {
-            throw UsageError(name + " needs a value");
-        }
+constexpr OptionSpec kOptions[] = {
+    {"--help", false, false, "-h"},
+    {"--from", true},
+    {"--days", true},
+    {"--site", true},
+    {"--feature", true, true},
+    {"--format", true},
+    {"--min-altitude", true},
+    {"--max-sun-altitude", true},
+    {"--tz", true},
+};
 
-        if (name == "--from") {
-            options.from_s = parseFrom(value);
+Options parseOptions(const std::vector<std::string_view>& args, double now_s) {
+    const CommandLine line = readCommandLine(args, kOptions);
+    Options options;
+    for (const GivenOption& given : line.options) {
+        const std::string_view name = given.spec->name;
+        const std::string_view value = given.value;
+        if (name == "--help") {
+            options.help = true;
+        } else if (name == "--from") {
+            options.from_s = parseFrom(value, now_s);
         } else if (name == "--days") {
             options.days = parseDays(value);
         } else if (name == "--site") {
             const SiteParse site = parseSite(value);
-            if (!site.site) throw UsageError("--site " + quotedArg(value) + ": " + site.error);
+            if (!site.site) throw UsageError("--site " + quotedWord(value) + ": " + site.error);
             options.site = site.site;
         } else if (name == "--feature") {
             if (value.empty()) throw UsageError("--feature needs a feature name");
@@ -199,33 +169,22 @@ Options parseOptions(const std::vector<std::string_view>& args) {
             options.format = parseFormat(value);
         } else if (name == "--min-altitude") {
             options.limits.minJupiterAltitude_deg = parseAltitude(name, value);
-            altitudeLimitGiven = true;
-        } else {
+        } else if (name == "--max-sun-altitude") {
             options.limits.maxSunAltitude_deg = parseAltitude(name, value);
-            altitudeLimitGiven = true;
+        } else if (name == "--tz") {
+            if (!isTimeZoneName(value)) {
+                throw UsageError("--tz " + quotedWord(value) +
+                                 ": no such time zone; give one of the time zone database as "
+                                 "AREA/CITY, such as Europe/Berlin");
+            }
+            options.zone = value;
         }
     }
-    if (altitudeLimitGiven && !options.site && !options.help) {
+    if ((line.has("--min-altitude") || line.has("--max-sun-altitude")) && !options.site &&
+        !options.help) {
         throw UsageError("--min-altitude and --max-sun-altitude need --site");
     }
     return options;
-}
-
-std::string trimmed(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return std::string(text);
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-        };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
 }
 
 // The rows of the named features, in the order asked for, each once; all rows when none is named.
@@ -240,12 +199,12 @@ std::vector<int> selectedRows(const std::vector<std::string>& names,
     for (const std::string& wanted : asked) {
         int found = 0;
         for (int row = 1; row <= count && found == 0; ++row) {
-            if (sameName(trimmed(names[row]), trimmed(wanted))) found = row;
+            if (equalsCaseless(trimmed(names[row]), trimmed(wanted))) found = row;
         }
         if (found == 0) {
             std::string known;
             for (int row = 1; row <= count; ++row) known += (row > 1 ? ", " : "") + names[row];
-            throw UsageError("unknown feature " + quotedArg(wanted) + "; VELORIN5.DAT has " +
+            throw UsageError("unknown feature " + quotedWord(wanted) + "; VELORIN5.DAT has " +
                              (known.empty() ? "none" : known));
         }
         if (std::find(rows.begin(), rows.end(), found) == rows.end()) rows.push_back(found);
@@ -258,14 +217,23 @@ std::vector<int> selectedRows(const std::vector<std::string>& names,
 int runTransitsCommand(const std::vector<std::string_view>& args, const CommandContext& context) {
     Options options;
     try {
-        options = parseOptions(args);
+        options = parseOptions(args, context.now_s);
     } catch (const UsageError& error) {
-        context.err << "velorin transits: " << error.what() << '\n';
-        return 2;
+        return reportUsageError(context.err, kCommand, error);
     }
     if (options.help) {
         context.out << kUsage;
-        return 0;
+        return finishStandardOutput(context.out, context.err, kCommand);
+    }
+    std::optional<LocalZoneScope> zone;
+    if (!options.zone.empty()) {
+        zone.emplace(options.zone);
+    } else if (const std::optional<std::string> tz = unusableTzVariable();
+               tz && options.format != Format::Ics) {  // the calendar holds UT alone
+        return reportUsageError(context.err, kCommand,
+                                UsageError("TZ=" + quotedWord(*tz) +
+                                           " names no time zone, and local times would be UT: "
+                                           "set TZ to one, or give --tz AREA/CITY"));
     }
     const double from_s = options.from_s.value_or(context.now_s);
     const double to_s = from_s + options.days * kSecondsPerDay;
@@ -301,14 +269,14 @@ int runTransitsCommand(const std::vector<std::string_view>& args, const CommandC
     try {
         rows = selectedRows(listing.names, options.features);
     } catch (const UsageError& error) {
-        context.err << "velorin transits: " << error.what() << '\n';
-        return 2;
+        return reportUsageError(context.err, kCommand, error);
     }
     listing.transits = featureTransits(state, rows, from_s, to_s, options.site);
     listing.from_s = from_s;
     listing.to_s = to_s;
     listing.site = options.site;
     listing.limits = options.limits;
+    listing.zone = options.zone;
 
     switch (options.format) {
         case Format::Text:
@@ -321,14 +289,7 @@ int runTransitsCommand(const std::vector<std::string_view>& args, const CommandC
             context.out << transitsIcs(listing, context.now_s);
             break;
     }
-    context.out.flush();
-    return context.out ? 0 : 1;
-}
-
-int runTransitsCommand(const std::vector<std::string_view>& args) {
-    const double now_s =
-        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    return runTransitsCommand(args, {".", std::cout, std::cerr, now_s});
+    return finishStandardOutput(context.out, context.err, kCommand);
 }
 
 }  // namespace velorin

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/NumberFormat.h"
+#include "text/NumberFormat.h"
 
 namespace velorin {
 

@@ -23,8 +23,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/CharConv.h"
-#include "platform/Utf8.h"
+#include "text/CharConv.h"
+#include "text/Utf8.h"
 #include "time/Instant.h"
 
 namespace velorin {

@@ -3,15 +3,14 @@
 // equator, so 9 latitude rows x 19 longitude columns make every parallel from 10 to 90 degrees
 // south (the one at the pole shrinks to a dot) and every meridian from the left limb to the right
 // one. The parallels run one column past the right limb; that last piece lies on the far side
-// and falls on the one before it. The menu makes way for a prompt, any key ends the wait and is
-// dropped, and a fresh view replaces the grid.
+// and falls on the one before it. The menu makes way for a prompt; any key ends the wait and is
+// dropped (the command loop then draws a fresh view over the grid).
 
 #include "screens/Grid.h"
 
 #include <string>
 
 #include "screens/GridProjection.h"
-#include "view/View.h"
 
 namespace velorin {
 
@@ -62,7 +61,6 @@ void drawGrid(Program& program) {
     screen.printText("Press <Enter> to continue.");
 
     screen.waitKey();
-    drawView(program);
 }
 
 }  // namespace velorin

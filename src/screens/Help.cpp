@@ -1,8 +1,9 @@
 // The help and information screens: four pages of plain text on the shown page, in the 25-row
-// text grid, each closed by a line entry whose text is dropped. Every line is printed at the
-// cursor and ends with a line end, so the pages fill from the top; a page that runs past the last
-// row scrolls (the feature page does with more than 13 features). The command loop redraws the
-// view afterwards.
+// text grid, and a fifth with the keys that the menu and the first page leave out (they keep
+// their text of version 5.0); each closed by a line entry whose text is dropped. Every line is
+// printed at the cursor and ends with a line end, so the pages fill from the top; a page that runs
+// past the last row scrolls (the feature page does with more than 13 features). The command loop
+// redraws the view afterwards.
 
 #include "screens/Help.h"
 
@@ -11,7 +12,7 @@
 #include <string_view>
 
 #include "observing/Tracks.h"
-#include "platform/NumberFormat.h"
+#include "text/NumberFormat.h"
 
 namespace velorin {
 
@@ -24,7 +25,7 @@ struct Line {
 };
 
 constexpr std::string_view kPause = "Press <Enter>.";
-constexpr int kLastPageWidePauseIndent = 61;  // the long prompt ends in column 75
+constexpr int kImpactPagePauseIndent = 61;  // the long prompt ends in column 75
 constexpr int kMostImpactsWithNote = 12;
 
 const std::string kDegree(1, static_cast<char>(248));
@@ -116,6 +117,20 @@ constexpr Line kImpactNote[] = {
     {},
 };
 
+constexpr Line kKeysPage[] = {
+    {0, "K E Y S   B E S I D E   T H E   M E N U"},
+    {},
+    {18, "N - Transits of the features across the central meridian"},
+    {18, "    in the next 24 hours, from the time on display"},
+    {},
+    {18, "F11 or Alt+Enter - Full screen on and off"},
+    {},
+    {18, "Ctrl+F5 - Save the screen as a numbered picture in"},
+    {18, "          captures/ (in the window; on the web page,"},
+    {18, "          the Screenshot button)"},
+    {},
+};
+
 constexpr std::string_view kGreatRedSpotMask =
     "   Great Red Spot (GRS)        ###!        ###!          &";
 constexpr std::string_view kWhiteSpotMask =
@@ -197,7 +212,11 @@ void showHelp(Program& program) {
     printLines(screen, kImpactTableHeader);
     printImpactRows(program);
     if (program.state.impactCount <= kMostImpactsWithNote) printLines(screen, kImpactNote);
-    pause(screen, kLastPageWidePauseIndent);
+    pause(screen, kImpactPagePauseIndent);
+
+    screen.clearScreen();
+    printLines(screen, kKeysPage);
+    pause(screen);
 
     screen.clearScreen();
     screen.setTextRows(43);

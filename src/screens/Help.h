@@ -1,10 +1,11 @@
 #pragma once
 
-#include "shell/Program.h"
+#include "program/Program.h"
 
 namespace velorin {
 
-// The four help and information pages, each closed with Enter.
+// The four help and information pages and the page of the keys beside the menu, each closed
+// with Enter.
 void showHelp(Program& program);
 
 }  // namespace velorin

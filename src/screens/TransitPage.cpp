@@ -15,6 +15,7 @@
 #include "observing/SiteText.h"
 #include "observing/Tracks.h"
 #include "observing/Transits.h"
+#include "text/Cp437.h"
 #include "time/Instant.h"
 
 namespace velorin {
@@ -24,7 +25,7 @@ namespace {
 constexpr double kSpan_s = 24 * 3600;
 constexpr std::size_t kTransitsPerPage = 14;
 constexpr const char* kPause = "Press <Enter>.";
-constexpr const char* kDegree = "\xF8";
+constexpr char kDegree[] = {kDegreeSignCp437, 0};
 
 // "MM-DD-YYYY HH:MM" of an instant, to the nearest minute.
 std::string minuteText(double posix) {

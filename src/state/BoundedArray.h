@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-#include "platform/FatalError.h"
+#include "text/FatalError.h"
 
 namespace velorin {
 

@@ -27,6 +27,12 @@ std::int64_t daysFromCivil(std::int64_t year, std::int64_t month, std::int64_t d
     return era * 146097 + dayOfEra - 719468;
 }
 
+int daysInGregorianMonth(std::int64_t year, int month) {
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
 UtcFields utcFieldsFromPosixSeconds(double posixSeconds) {
     if (!(std::abs(posixSeconds) < 1e16)) return {};
     const double dayNumber = std::floor(posixSeconds / kSecondsPerDay);

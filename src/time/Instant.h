@@ -13,6 +13,10 @@ namespace velorin {
 // taken arithmetically: month 13 is January of the next year, day 0 the last of the month before.
 std::int64_t daysFromCivil(std::int64_t year, std::int64_t month, std::int64_t day);
 
+// Days in month 1..12 of a year of the proleptic Gregorian calendar (a century is a leap year
+// only when divisible by 400).
+int daysInGregorianMonth(std::int64_t year, int month);
+
 // The UTC fields of an instant; second keeps its fraction, 0 <= second < 60.
 struct UtcFields {
     std::int64_t year = 0;

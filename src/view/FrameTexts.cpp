@@ -1,6 +1,6 @@
 #include "view/FrameTexts.h"
 
-#include "screens/Status.h"
+#include "view/Status.h"
 
 namespace velorin {
 namespace {

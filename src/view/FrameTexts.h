@@ -5,7 +5,7 @@
 // pointer to where impact sites come into view (labels off), never both. Drawn after the spots;
 // its text cells lie in the margins and above the disk.
 
-#include "shell/Program.h"
+#include "program/Program.h"
 
 namespace velorin {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "ega/Draw.h"
 #include "observing/Tracks.h"
-#include "platform/Draw.h"
 #include "time/Calendar.h"
 #include "view/Disk.h"
 

@@ -7,7 +7,7 @@
 // spot drawn gets its name; a label is cut where the 43-row text grid ends, so it never scrolls
 // the view. Spots north of the equator are not drawn.
 
-#include "shell/Program.h"
+#include "program/Program.h"
 
 namespace velorin {
 

@@ -19,11 +19,11 @@
 #include <string>
 #include <utility>
 
-#include "platform/Draw.h"
-#include "screens/Status.h"
+#include "ega/Draw.h"
 #include "view/Disk.h"
 #include "view/FrameTexts.h"
 #include "view/Spots.h"
+#include "view/Status.h"
 
 namespace velorin {
 namespace {

@@ -2,8 +2,9 @@
 # cmake --install into a temporary prefix (with a space in it), then the installed velorin run
 # headless from another directory with HOME in a temporary directory: it makes and seeds its
 # folder (the shipped files, a settings file with the zone's offset), runs there, keeps what is
-# already there, honours XDG_DATA_HOME, and gives the installed program's advice when the
-# shipped data is gone. Also the desktop entry, the icons and the manual page.
+# already there, brings a track left as shipped up to date, honours XDG_DATA_HOME, and gives the
+# installed program's advice when the shipped data is gone. Also the desktop entry, the icons
+# and the manual page.
 #   usage: install_test.sh CMAKE BUILD_DIR SOURCE_DIR
 set -u
 cmake=$1
@@ -98,6 +99,26 @@ run "$work/home" XDG_DATA_HOME="$work/xdg" -- --version
 [ -f "$work/xdg/velorin/VELORIN5.DAT" ] || fail "XDG_DATA_HOME is not used"
 run "$work/home2" XDG_DATA_HOME=relative -- --version
 [ -f "$work/home2/.local/share/velorin/VELORIN5.DAT" ] || fail "a relative XDG_DATA_HOME is used"
+
+# A new shipped track replaces a copy left as shipped; an edited copy is kept, and said so once.
+shippedTracks="$prefix/share/velorin/tracks.csv"
+echo "GRS,2026-12-01,60,newer" >>"$shippedTracks"
+run "$work/home" TZ=XXX+5 -- --version
+cmp -s "$shippedTracks" "$folder/tracks.csv" ||
+    fail "the unedited tracks.csv is not brought up to date"
+grep -q "tracks.csv had no edits of yours and is now the newly shipped one" "$work/stderr.txt" ||
+    fail "the update is not said: $(cat "$work/stderr.txt")"
+echo "GRS,2026-12-02,61,mine" >>"$folder/tracks.csv"
+echo "GRS,2026-12-03,62,newest" >>"$shippedTracks"
+for start in first second; do
+    run "$work/home" TZ=XXX+5 -- --version
+    [ "$(tail -n 1 "$folder/tracks.csv")" = "GRS,2026-12-02,61,mine" ] ||
+        fail "the edited tracks.csv is replaced"
+    said="a new tracks.csv is shipped, $shippedTracks; yours, $folder/tracks.csv, has edits"
+    told=$(grep -c "$said" "$work/stderr.txt")
+    [ "$told" -eq "$([ $start = first ] && echo 1 || echo 0)" ] ||
+        fail "the $start start says $told times that a new track is shipped: $(cat "$work/stderr.txt")"
+done
 
 # Started through a symbolic link, as from another bin folder.
 mkdir "$work/bin"

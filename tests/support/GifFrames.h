@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/PngWriter.h"
+#include "pictures/PngWriter.h"
 
 namespace velorin::test {
 

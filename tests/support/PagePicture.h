@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Page.h"
+#include "ega/Page.h"
 
 namespace velorin::test {
 

@@ -17,9 +17,10 @@ std::string shellQuoted(const std::string& text) {
 BinaryRun runProgram(const TempDir& directory, const std::vector<std::string>& args,
                      const std::vector<std::string>& environment, const std::string& binary) {
     std::string command = "cd " + shellQuoted(directory.path().string()) + " && env";
-    for (const std::string& variable : environment) command += " " + shellQuoted(variable);
-    command += " " + shellQuoted(binary);
-    for (const std::string& arg : args) command += " " + shellQuoted(arg);
+    for (const std::string& variable : environment)
+        command.append(1, ' ').append(shellQuoted(variable));
+    command.append(1, ' ').append(shellQuoted(binary));
+    for (const std::string& arg : args) command.append(1, ' ').append(shellQuoted(arg));
     command += " >run-stdout.txt 2>run-stderr.txt </dev/null";
     const int status = std::system(command.c_str());
     BinaryRun run;

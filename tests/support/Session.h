@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/headless/HeadlessRunner.h"
+#include "hosts/headless/HeadlessRunner.h"
 #include "support/TempDir.h"
 
 namespace velorin::test {

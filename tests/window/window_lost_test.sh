@@ -26,6 +26,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 cd "$work" || exit 1
 printf 'Window test\r\n 0 \r\n' > velorin5.cfg
+# The zone of that offset, so that the title screen offers no other.
+export TZ=UTC
 {
     for i in 1 2 3 4 5 6 7 8 9 10 11; do printf 'Header line %s\r\n' "$i"; done
     printf '1,feature\r\nGRS,-22,60,10,July 1994\r\nImpacts\r\n0,impact\r\n'

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Window test: under Xvfb the window opens and shows the title screen at 4:3, saves it with
-# Ctrl+F5 as numbered pictures in captures/, takes keys typed with xdotool (Enter at the title
-# prompt, then x), records what it showed as a GIF, and the program ends with status 0 and
-# prints the exit screen's credits. Exit 77 (skipped) only when Xvfb is not installed.
+# Ctrl+F5 as numbered pictures in captures/ (its title names the picture for a few seconds),
+# takes keys typed with xdotool (Enter at the title prompt, then x), records what it showed as a
+# GIF, and the program ends with status 0 and prints the exit screen's credits. In another zone
+# its title screen offers that zone's offset. Then a missing data file: the window shows more
+# than the headless screen, below all of it (the English explanation), and waits for a key.
+# Exit 77 (skipped) only when Xvfb is not installed.
 #   usage: window_test.sh PATH/TO/velorin
 set -u
 binary=$(realpath "$1")
@@ -28,6 +31,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 cd "$work" || exit 1
 printf 'Window test\r\n 0 \r\n' > velorin5.cfg
+# The zone of that offset, so that the title screen offers no other.
+export TZ=UTC
 {
     for i in 1 2 3 4 5 6 7 8 9 10 11; do printf 'Header line %s\r\n' "$i"; done
     printf '1,feature\r\nGRS,-22,60,10,July 1994\r\nImpacts\r\n1,impact\r\n'
@@ -86,6 +91,11 @@ grep -q "captures/velorin-0002.png" stdout.txt || fail "no word of the picture: 
 differing=$(compare -metric AE captures/velorin-0003.png page.png null: 2>&1)
 [ "$differing" = 0 ] || fail "the picture is not the title screen ($differing pixels differ)"
 echo "captures: $(ls captures | tr '\n' ' ')"
+title=$(xdotool getwindowname "$window")
+[ "$title" = "VELORIN - saved as captures/velorin-0003.png" ] || fail "the title after Ctrl+F5: $title"
+for _ in $(seq 100); do [ "$(xdotool getwindowname "$window")" = VELORIN ] && break; sleep 0.1; done
+[ "$(xdotool getwindowname "$window")" = VELORIN ] || fail "the title stays $(xdotool getwindowname "$window")"
+echo "title after Ctrl+F5: $title, then VELORIN again"
 
 xdotool key Return
 sleep 2
@@ -104,4 +114,62 @@ echo "recording: $frames frames"
 differing=$(compare -metric AE "window.gif[0]" page.png null: 2>&1)
 [ "$differing" = 0 ] || fail "the recording does not start with the title screen ($differing)"
 echo "credits:"; cat stdout.txt
+
+# In a zone whose offset is not the saved one, the window's title screen says so and offers the
+# zone's, as a headless run does when told the computer's offset; Enter saves it.
+"$binary" --headless --keys '' --clock '1994-07-16 20:00:00' --screenshot offered.png \
+    --computer-offset -2 || fail "headless run for the offered offset failed"
+TZ=XXX-2 "$binary" --record offset.gif >stdout.txt 2>stderr.txt &
+velorin_pid=$!
+window=$(timeout 20 xdotool search --sync --name '^VELORIN$' | head -n1)
+[ -n "$window" ] || fail "no second window appeared; stderr: $(cat stderr.txt)"
+sleep 1.5
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+xdotool key Return
+sleep 1
+xdotool type x
+for _ in $(seq 300); do kill -0 "$velorin_pid" 2>/dev/null || break; sleep 0.1; done
+wait "$velorin_pid"
+status=$?
+velorin_pid=""
+[ "$status" -eq 0 ] || fail "offered offset: exit status $status; stderr: $(cat stderr.txt)"
+differing=$(compare -metric AE "offset.gif[0]" offered.png null: 2>&1)
+[ "$differing" = 0 ] || fail "the title screen does not offer the zone's offset ($differing)"
+[ "$(cat velorin5.cfg)" = "$(printf 'Window test\r\n-2 \r')" ] ||
+    fail "Enter did not save the offered offset: $(od -c velorin5.cfg | head -n 2)"
+
+# A fatal error: VELORIN5.DAT is missing once the title prompt is answered.
+mkdir fatal && cd fatal || exit 1
+printf 'Window test\r\n 0 \r\n' > velorin5.cfg
+"$binary" --headless --keys '\r' --clock '1994-07-16 20:00:00' --screenshot headless.png 2>/dev/null
+[ -s headless.png ] || fail "headless run of the fatal error wrote no picture"
+"$binary" >stdout.txt 2>stderr.txt &
+velorin_pid=$!
+window=$(timeout 20 xdotool search --sync --name '^VELORIN$' | head -n1)
+[ -n "$window" ] || fail "no window for the fatal error; stderr: $(cat stderr.txt)"
+sleep 1
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+xdotool key Return
+for _ in $(seq 50); do [ -s stderr.txt ] && break; sleep 0.1; done
+sleep 0.5
+xdotool key ctrl+F5
+for _ in $(seq 50); do [ -s captures/velorin-0001.png ] && break; sleep 0.1; done
+[ -s captures/velorin-0001.png ] || fail "Ctrl+F5 saved no picture of the fatal error"
+grep -q "VELORIN5.DAT not found in" stderr.txt || fail "no English report: $(cat stderr.txt)"
+# The bounding boxes (WxH+X+Y) of what the headless screen shows and of what the window adds.
+read -r _ shown_h _ shown_y <<<"$(convert headless.png -format '%@' info: | tr 'x+' '  ')"
+read -r _ added_h _ added_y <<<"$(convert headless.png captures/velorin-0001.png \
+    -compose difference -composite -format '%@' info: | tr 'x+' '  ')"
+echo "fatal error: the headless screen's text down to y $((shown_y + shown_h)), the window adds" \
+    "$added_h rows from y $added_y"
+[ "$added_h" -ge 14 ] && [ "$added_y" -ge $((shown_y + shown_h)) ] ||
+    fail "the window does not add the explanation below the headless screen"
+kill -0 "$velorin_pid" 2>/dev/null || fail "the program did not wait for a key after the error"
+xdotool key space
+for _ in $(seq 100); do kill -0 "$velorin_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$velorin_pid" 2>/dev/null && fail "the program did not end at the key after the error"
+wait "$velorin_pid"
+status=$?
+velorin_pid=""
+[ "$status" -eq 1 ] || fail "exit status $status after the fatal error"
 echo "PASS"

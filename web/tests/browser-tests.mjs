@@ -1,11 +1,14 @@
 // The web version in a real browser (Debian's chromium, driven by playwright-core) against the
-// native program: for each key script of the table, the canvas after the script must equal, byte
-// for byte, the native `--headless --screenshot` of the same script and clock. Then a reload that
-// keeps a changed UT offset, the animation's frame rate, a broken data file and the way back,
-// and the load time, size and idle cost, which it reports. Then the page as an app: its pictures
-// and recordings against the native ones, a start with the network off and an update to a new
-// build, what Chromium says of its installability, and phone sizes with touch, where the command
-// keys must act as the keyboard does. It keeps pictures of the page at phone and desktop sizes.
+// native program: for each case of the golden screens (tests/golden/cases.tsv), the canvas after
+// its key script must equal, byte for byte, the committed picture that the native tests compare
+// the headless program with (tests/golden/NAME.png). Then a reload that keeps a changed UT
+// offset, the animation's frame rate, a broken file that is not loaded, a broken data file and
+// the way back, the server's refusal of a malformed address, a track kept current or kept as
+// edited, and the load time, size and idle cost, which it reports. Then the page as an app: its
+// pictures and recordings against the native ones, a start with the network off and an update to
+// a new build, what Chromium says of its installability, and phone sizes with touch, where the
+// command keys must act as the keyboard does. It keeps pictures of the page at phone and desktop
+// sizes.
 //   node web/tests/browser-tests.mjs --native build/check/velorin --site build/web/site
 //     [--out FOLDER] [--only NAME]
 // Ends with "N passed, N failed"; exit status 1 when any failed.
@@ -32,42 +35,41 @@ if (!options.native || !options.site) {
 options.native = resolve(options.native);
 options.site = resolve(options.site);
 
+// The golden screens' table (its README says the form): the offset, the clock and the cases,
+// each { name, keys, site } with keys in the key-script form of `velorin --headless --keys` and
+// site [LAT, LON] or null.
+function goldenTable() {
+  const file = join(repo, 'tests/golden/cases.tsv');
+  const table = { offset: null, clock: null, cases: [] };
+  for (const line of readFileSync(file, 'utf8').split('\n')) {
+    if (line === '' || line.startsWith('#')) continue;
+    const fields = line.split('\t');
+    if (fields.length === 2 && (fields[0] === 'offset' || fields[0] === 'clock')) {
+      table[fields[0]] = fields[1];
+    } else if (fields.length === 3 && fields[0] !== '') {
+      table.cases.push({ name: fields[0], keys: fields[1], site: fields[2] ? fields[2].split(',') : null });
+    } else {
+      throw new Error(`${file}: cannot read the line ${JSON.stringify(line)}`);
+    }
+  }
+  return table;
+}
+const GOLDEN = goldenTable();
+
 // India has no daylight saving, so the offset the page seeds (-5.5) stays the same all year.
 const TIME_ZONE = 'Asia/Kolkata';
-const SEEDED_SETTINGS = 'Hours to add to local time to get UT\r\n-5.5 \r\n';
-const CLOCK = '1994-07-16T22:00:00';
+const SEEDED_OFFSET = '-5.5';
+if (GOLDEN.offset !== SEEDED_OFFSET) {
+  throw new Error(`the golden screens' offset ${GOLDEN.offset} is not the ${SEEDED_OFFSET} of ${TIME_ZONE}`);
+}
+const SEEDED_SETTINGS = `Hours to add to local time to get UT\r\n${SEEDED_OFFSET} \r\n`;
+const CLOCK = GOLDEN.clock;
 const TIMEOUT_MS = 15000;
 
-// Every screen: the keys in the key-script form of `velorin --headless --keys`.
-const CASES = [
-  { name: 'title', keys: '' },
-  { name: 'view', keys: String.raw`\r` },
-  { name: 'view with labels', keys: String.raw`\rL` },
-  { name: 'labels off again', keys: String.raw`\rLl` },
-  { name: 'grid', keys: String.raw`\rG` },
-  { name: 'grid removed', keys: String.raw`\rGx` },
-  { name: 'help: commands', keys: String.raw`\r?` },
-  { name: 'help: features', keys: String.raw`\r?\r` },
-  { name: 'help: feature list', keys: String.raw`\r?\r\r` },
-  { name: 'help: impacts', keys: String.raw`\r?\r\r\r` },
-  { name: 'date entry', keys: String.raw`\rD7\r18\r1994` },
-  { name: 'date entered', keys: String.raw`\rD7\r18\r1994\r10\r30\r` },
-  { name: 'first impact', keys: String.raw`\rI` },
-  { name: 'stepping', keys: String.raw`\rIMMTtHhhm` },
-  { name: 'animation stopped', keys: String.raw`\rA10\r{idle 3}\r` },
-  { name: 'animation stopped by a command', keys: String.raw`\rIA\r{idle 2}L` },
-  { name: 'refused input', keys: String.raw`\rD7x\r` },
-  { name: 'keys that type nothing', keys: String.raw`\rD{F1};{Up}H{Left}K{F10}D{Home}G{Del}S\t\e1\b\r` },
-  { name: 'cursor keys are no commands', keys: String.raw`\r{Up}{Down}{PgUp}{PgDn}{End}{Ins}{F2}` },
-  { name: 'typed characters in code page 437', keys: String.raw`1 ü°ß½\r` },
-  { name: 'offset typed', keys: String.raw`3\r` },
-  // Row 5, the line on how to give a site, is the page's own there (it points to the Site
-  // button, the window's to --site): the comparison leaves it out.
-  { name: 'transit page', keys: String.raw`\rN`, ownRows: [5] },
-  { name: 'transit page at a typed site', keys: String.raw`\rN`, site: ['19.07', '72.88'] },
-  { name: 'back from the transit page', keys: String.raw`\rN\r` },
-  { name: 'exit', keys: String.raw`\rX` },
-];
+// The text rows the page draws its own way in a golden case: on the transit page without a
+// site, row 5, the line on how to give one, points to the Site button (the window's to --site),
+// so the comparison leaves it out.
+const OWN_ROWS = { 'transit-page': [5] };
 
 const NAMED_KEYS = {
   F1: 'F1', F2: 'F2', F3: 'F3', F4: 'F4', F5: 'F5', F6: 'F6', F7: 'F7', F8: 'F8', F9: 'F9',
@@ -289,15 +291,22 @@ async function typeSite(page, [latitude, longitude]) {
   await waitUntilIdle(page);
 }
 
+// The committed picture of a golden screen, as RGBA like a canvas's.
+function goldenScreen(name) {
+  const png = PNG.sync.read(readFileSync(join(repo, 'tests/golden', `${name}.png`)));
+  return { width: png.width, height: png.height, rgba: png.data };
+}
+
 async function screenTest(testCase) {
   await test(`screen: ${testCase.name}`, async () => {
-    const native = nativeScreen(nativeFolder(), testCase.keys, testCase.site);
+    const native = goldenScreen(testCase.name);
     const page = await openPage();
     try {
       if (testCase.site) await typeSite(page, testCase.site);
       await typeScript(page, testCase.keys);
       const screen = await canvasScreen(page);
-      const differs = difference(testCase.name, screen, withOwnRows(native, screen, testCase.ownRows));
+      const differs = difference(testCase.name, screen,
+        withOwnRows(native, screen, OWN_ROWS[testCase.name]));
       check(!differs, differs);
     } finally {
       await page.context().close();
@@ -385,12 +394,13 @@ async function main() {
     check(size <= 1_000_000, `${size} bytes`);
   });
 
-  for (const testCase of CASES) await screenTest(testCase);
+  for (const testCase of GOLDEN.cases) await screenTest(testCase);
 
+  // The saved -3 is no longer the browser's -5.5: the title screen names both and offers -5.5.
   await test('a reload keeps a changed UT offset', async () => {
     const folder = nativeFolder();
     nativeScreen(folder, String.raw`-3\r`);
-    const native = nativeScreen(folder, '');
+    const native = nativeScreen(folder, '', null, ['--computer-offset', '-5.5']);
     const page = await openPage();
     try {
       await typeScript(page, String.raw`-3\r`);
@@ -506,25 +516,64 @@ async function main() {
     }
   });
 
-  await test('a broken data file shows its error and the way back', async () => {
-    const broken = 'Only one line\r\n';
-    const native = nativeScreen(nativeFolder({ 'VELORIN5.DAT': broken }), String.raw`\r`);
-    const title = nativeScreen(nativeFolder(), '');
+  // The data file's longitude of the Great Red Spot with a NUL in it: the error line quotes it.
+  const shippedData = readFileSync(join(repo, 'data/VELORIN5.DAT'), 'latin1');
+  const brokenData = Buffer.from(shippedData.replace('GRS,-22,40,', 'GRS,-22,4\0O,'), 'latin1');
+  const ownData = Buffer.from(shippedData.replace('GRS,-22,40,', 'GRS,-22,200,'), 'latin1');
+  check(!brokenData.equals(ownData) && ownData.toString('latin1') !== shippedData, 'no GRS line');
+
+  async function loadFile(page, name, buffer) {
+    const chooser = page.waitForEvent('filechooser');
+    await page.click(`[data-load="${name}"]`);
+    await (await chooser).setFiles({ name: 'mine.dat', mimeType: 'text/plain', buffer });
+  }
+
+  await test('a broken file is not loaded: the one in use stays, and the whole error is shown', async () => {
+    const own = nativeScreen(nativeFolder({ 'VELORIN5.DAT': ownData }), String.raw`\r`);
+    const broken = nativeScreen(nativeFolder({ 'VELORIN5.DAT': brokenData }), String.raw`\r`);
     const page = await openPage();
     try {
       await page.click('#files-button');
       await page.screenshot({ path: join(options.out, 'page-files.png') });
-      const chooser = page.waitForEvent('filechooser');
-      await page.click('[data-load="VELORIN5.DAT"]');
-      await (await chooser).setFiles({ name: 'mine.dat', mimeType: 'text/plain', buffer: Buffer.from(broken) });
+      await loadFile(page, 'VELORIN5.DAT', ownData);
       await page.waitForEvent('load');
+      await waitUntilIdle(page);
+      await page.click('#files-button');
+      await loadFile(page, 'VELORIN5.DAT', brokenData);
+      await page.waitForFunction(() => document.getElementById('status').textContent.includes('not loaded'));
+      const status = await page.textContent('#status');
+      const line = broken.error.split('\n')[0];
+      check(line.endsWith('"4\\x00O")') && status.endsWith(line), `page says "${status}", native "${line}"`);
+      await page.reload();
+      await waitUntilIdle(page);
+      await typeScript(page, String.raw`\r`);
+      check(!(await page.isVisible('#fatal')), 'stopped on the broken file');
+      const differs = difference('own data file kept', await canvasScreen(page), own);
+      check(!differs, differs);
+    } finally {
+      await page.context().close();
+    }
+  });
+
+  await test('a broken data file in use shows its whole error and the way back', async () => {
+    const native = nativeScreen(nativeFolder({ 'VELORIN5.DAT': brokenData }), String.raw`\r`);
+    const title = nativeScreen(nativeFolder(), '');
+    const page = await openPage();
+    try {
+      // A file that became unusable in the browser's store (loading refuses a broken one).
+      await page.evaluate(async (bytes) => {
+        FS.writeFile('/velorin/VELORIN5.DAT', new Uint8Array(bytes));
+        await saveFiles();
+      }, [...brokenData]);
+      await page.reload();
       await waitUntilIdle(page);
       await typeScript(page, String.raw`\r`);
       const differs = difference('broken data file', await canvasScreen(page), native);
       check(!differs, differs);
       check(await page.isVisible('#fatal'), 'no fatal panel');
       const message = await page.textContent('#fatal-message');
-      check(native.error.includes(message), `page says "${message}", native "${native.error}"`);
+      check(message.endsWith('"4\\x00O")') && native.error.includes(message),
+        `page says "${message}", native "${native.error}"`);
       await page.screenshot({ path: join(options.out, 'page-fatal.png') });
       await page.reload();
       await waitUntilIdle(page);
@@ -541,6 +590,72 @@ async function main() {
       await page.context().close();
     }
   });
+
+  await test('a track left as shipped follows the shipped one; an edited one is kept', async () => {
+    const shipped = readFileSync(join(repo, 'data/tracks.csv'), 'utf8');
+    const older = 'feature,date,longitude_deg,source\nGRS,2025-01-01,60,JUPOS\n';
+    const edited = older + 'GRS,2026-02-01,68,observed\n';
+    const page = await openPage();
+    try {
+      // Puts the user's copy and the folder's record in place, then starts the page again.
+      const restartWith = async (tracks, record) => {
+        await page.evaluate(([tracks, record]) => new Promise((done, fail) => {
+          FS.writeFile('/velorin/tracks.csv', tracks);
+          FS.writeFile('/velorin/.velorin-shipped', record);
+          FS.syncfs(false, (error) => (error ? fail(error) : done()));
+        }), [tracks, record]);
+        await page.reload();
+        await waitUntilIdle(page);
+      };
+      const userTracks = () =>
+        page.evaluate(() => new TextDecoder().decode(FS.readFile('/velorin/tracks.csv')));
+      const status = () => page.textContent('#status');
+
+      await restartWith(older, `tracks.csv ${fnv1a(older)}\n`);
+      check(await userTracks() === shipped, 'a copy left as shipped is not replaced');
+      check((await status()).includes('tracks.csv is now the newly shipped one'), await status());
+
+      await restartWith(edited, `tracks.csv ${fnv1a(older)}\n`);
+      check(await userTracks() === edited, 'the edited copy is replaced');
+      check((await status()).includes('A new tracks.csv is shipped; yours has edits of its own'),
+        await status());
+      const download = page.waitForEvent('download');
+      await page.click('#status button');
+      const saved = readFileSync(await (await download).path(), 'utf8');
+      check(saved === shipped, 'the download is not the shipped track');
+
+      await page.reload();
+      await waitUntilIdle(page);
+      check(!(await status()).includes('A new tracks.csv'), `said again: ${await status()}`);
+      check(await userTracks() === edited, 'the edited copy is replaced at the next start');
+    } finally {
+      await page.context().close();
+    }
+  });
+
+  await test('the server answers a malformed address with 400 and goes on', async () => {
+    const { get } = await import('node:http');
+    const status = (path) => new Promise((done, fail) => {
+      get({ host: '127.0.0.1', port: server.address().port, path }, (response) => {
+        response.resume();
+        response.on('end', () => done(response.statusCode));
+      }).on('error', fail);
+    });
+    for (const [path, expected] of [['/%', 400], ['/%E0%A4%A', 400], ['/%00', 400],
+      ['/index.html', 200], ['/%2e%2e/%2e%2e/etc/passwd', 404]]) {
+      const got = await status(path);
+      check(got === expected, `${path}: ${got}, expected ${expected}`);
+    }
+  });
+}
+
+// The hash the folder's record (.velorin-shipped) keeps: 64-bit FNV-1a, 16 hex digits.
+function fnv1a(text) {
+  let hash = 0xcbf29ce484222325n;
+  for (const byte of Buffer.from(text)) {
+    hash = ((hash ^ BigInt(byte)) * 0x100000001b3n) & 0xffffffffffffffffn;
+  }
+  return hash.toString(16).padStart(16, '0');
 }
 
 // --- the page as an app ---
@@ -614,9 +729,10 @@ function box(page, selector) {
 async function appTests() {
   await test('offline: after a first load the page starts with the network off, with the ' +
     "user's files; a new build replaces the old one and keeps them", async () => {
+    // The saved -3 is not the browser's -5.5, which the title screen then offers.
     const folder = nativeFolder();
     nativeScreen(folder, String.raw`-3\r`);
-    const native = nativeScreen(folder, '');
+    const native = nativeScreen(folder, '', null, ['--computer-offset', '-5.5']);
     const site = join(work, 'served-site');
     cpSync(options.site, site, { recursive: true });
     let server = await ownServer(site);
@@ -699,7 +815,7 @@ async function appTests() {
     String.raw`D7\r18\r1994\r10\r30\r`,
     String.raw`A.5\r{idle 3}\r`,
     String.raw`N`,
-    String.raw`\r?\r\r\r\r`,
+    String.raw`\r?\r\r\r\r\r`,
     String.raw`\eX`,
   ];
   const ownRowsAfter = { N: [5] };

@@ -1,9 +1,0 @@
-// The window module's one export (platform/window/WindowHost.h).
-
-#include "platform/sdl/SdlHost.h"
-#include "platform/window/WindowHost.h"
-
-extern "C" __attribute__((visibility("default"))) velorin::WindowHost* velorinOpenWindow(
-    const velorin::WindowOptions& options) {
-    return new velorin::SdlHost(options.captureShape);
-}
