@@ -27,6 +27,7 @@ RunOutcome runOnHost(Host& host, const RunOptions& options) {
     TextFiles files(options.directory);
     Program program{ProgramState{}, screen, files};
     program.site = options.site;
+    program.siteHint = options.siteHint;
     program.computerUtOffsetHours = options.computerUtOffsetHours;
     try {
         runProgram(program);

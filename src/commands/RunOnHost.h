@@ -22,6 +22,8 @@ namespace velorin {
 struct RunOptions {
     std::filesystem::path directory = ".";  // where the program's files are
     std::optional<Site> site;               // the observer's, for the transit page
+    // The transit page's line on how to give a site when none is known; nothing: --site's.
+    std::optional<std::string> siteHint;
     GifRecorder* recorder = nullptr;        // gets every picture shown, the final one last
     // The window: the English report follows the fatal line on the screen, which then stays
     // until a key.

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <typeindex>
 #include <vector>
 
@@ -47,6 +48,8 @@ struct Program {
     // The hours the computer adds to local time now to get UT: when the saved offset is another,
     // the title screen offers this one. Nothing (headless runs): the saved one is offered.
     std::optional<double> computerUtOffsetHours = std::nullopt;
+    // The transit page's line on how to give a site when none is known; nothing: --site's.
+    std::optional<std::string> siteHint = std::nullopt;
     KeptValues kept = {};
 };
 

@@ -109,6 +109,7 @@ int main() {
     RunOptions run;
     run.directory = kWork;
     run.site = site.site;
+    run.siteHint = " Give your site under the page's Site button for Jupiter's altitude there.";
     run.computerUtOffsetHours = browserUtOffsetHours();
     run.presentAtEnd = true;
     const RunOutcome outcome = runOnHost(host, run);
