@@ -252,6 +252,16 @@ TEST(LineEntry, EmptyNumberIsZero) {
     EXPECT_EQ(screen.readNumber("n "), 0);
 }
 
+TEST(LineEntry, TheHostIsToldWhileTypedTextIsAskedFor) {
+    FakeHost host({"1", "\r"});
+    ScreenServices screen(host);
+    screen.readText("n ");
+    EXPECT_EQ(host.textEntries, (std::vector<bool>{true, false}));
+    // Also when input ends during the entry.
+    EXPECT_THROW(screen.readText("n "), EndOfInput);
+    EXPECT_EQ(host.textEntries, (std::vector<bool>{true, false, true, false}));
+}
+
 TEST(Presenting, OnlyChangesToTheShownPageArePresented) {
     FakeHost host({"", "", "", ""});
     ScreenServices screen(host);

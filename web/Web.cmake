@@ -40,6 +40,11 @@ velorin_c_library(velorin_gif ${gif}
   ${gif}/dgif_lib.c ${gif}/egif_lib.c ${gif}/gifalloc.c ${gif}/gif_err.c ${gif}/gif_font.c
   ${gif}/gif_hash.c ${gif}/openbsd-reallocarray.c ${gif}/quantize.c)
 
+# Only pictures are made with these: small code matters more than fast code.
+foreach(library velorin_zlib velorin_png velorin_gif)
+  target_compile_options(${library} PRIVATE -Oz)
+endforeach()
+
 set(erfa ${VELORIN_WEB_SOURCES}/erfa/src)
 file(GLOB erfa_sources ${erfa}/*.c)
 list(FILTER erfa_sources EXCLUDE REGEX "/(t_erfa_c|erfaversion)\\.c$")
@@ -101,26 +106,55 @@ foreach(file ${VELORIN_SHIPPED})
   get_filename_component(name ${file} NAME)
   list(APPEND embedded "SHELL:--embed-file ${file}@/shipped/${name}")
 endforeach()
+# Code that never waits for the page, though ASYNCIFY would instrument it for its calls through
+# pointers and its exceptions (which go through JavaScript): the C libraries, the standard
+# library's strings, locales, streams, paths and allocation, and the C library's number
+# formatting and reading. None of it calls back into the program. A space is written '.'.
+set(VELORIN_NEVER_WAITS
+  png_* deflate* _tr_* zcalloc zcfree EGif* Gif*
+  std::__2::basic_string* std::__2::locale* std::__2::money_* std::__2::moneypunct*
+  std::__2::time_* std::__2::__time_* std::__2::num_* std::__2::__num_* std::__2::numpunct*
+  std::__2::ctype* std::__2::codecvt* std::__2::collate* std::__2::messages*
+  std::__2::basic_istream* std::__2::basic_ostream* std::__2::basic_ios*
+  std::__2::basic_streambuf* std::__2::basic_istringstream*
+  virtual.thunk.to.std::* std::__2::__fs::* std::__2::allocator* operator.new*
+  dlmalloc dlfree __cxx_global_array_dtor* printf_core fmt_fp vsscanf __floatscan strtod)
+list(JOIN VELORIN_NEVER_WAITS , never_waits)
 target_link_options(velorin_web PRIVATE
   -fexceptions
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  "SHELL:-sASYNCIFY_REMOVE=[${never_waits}]"
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
   -lidbfs.js
   "SHELL:-sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency,UTF8ToString]"
-  "SHELL:-sEXPORTED_FUNCTIONS=[_main,_malloc,_free,_velorinCp437,_velorinCheckFile]"
+  "SHELL:-sEXPORTED_FUNCTIONS=[_main,_malloc,_free,_velorinCp437,_velorinCheckFile,_velorinSavePicture,_velorinStartRecording,_velorinStopRecording]"
   ${embedded})
 set_property(TARGET velorin_web APPEND PROPERTY LINK_DEPENDS
   ${VELORIN_SHIPPED})
 set_target_properties(velorin_web PROPERTIES OUTPUT_NAME velorin SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${VELORIN_SITE})
 
-# The page itself, copied beside the program at every build.
-set(VELORIN_PAGE_FILES index.html page.js page.css)
+# The page itself, copied beside the program at every build, and its service worker, which
+# carries a digest of everything it caches.
+set(VELORIN_PAGE_FILES index.html page.js page.css manifest.webmanifest icons/32.png
+  icons/192.png icons/512.png)
 set(copies)
+set(page_sources)
 foreach(name ${VELORIN_PAGE_FILES})
   list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy_if_different
     ${CMAKE_SOURCE_DIR}/web/${name} ${VELORIN_SITE}/${name})
+  list(APPEND page_sources ${CMAKE_SOURCE_DIR}/web/${name})
 endforeach()
 add_custom_target(velorin_page ALL
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${VELORIN_SITE} ${copies})
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VELORIN_SITE}/icons ${copies})
+set(served ${page_sources} ${VELORIN_SITE}/velorin.js ${VELORIN_SITE}/velorin.wasm)
+add_custom_command(OUTPUT ${VELORIN_SITE}/sw.js
+  COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/sw.js -DSITE=${VELORIN_SITE}
+    "-DFILES=${served}" -P ${CMAKE_SOURCE_DIR}/web/BuildId.cmake
+  DEPENDS velorin_web ${page_sources} ${CMAKE_SOURCE_DIR}/web/sw.js
+    ${CMAKE_SOURCE_DIR}/web/BuildId.cmake
+  COMMENT "Writing the service worker"
+  VERBATIM)
+add_custom_target(velorin_service_worker ALL DEPENDS ${VELORIN_SITE}/sw.js)
+add_dependencies(velorin_service_worker velorin_page)

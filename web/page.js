@@ -1,18 +1,25 @@
 // The page around the VELORIN program (velorin.js and velorin.wasm, built with emscripten).
-// `velorinHost` is the JavaScript half of the program's web host (src/platform/web/WebHost.h):
+// `velorinHost` is the JavaScript half of the program's web host (src/hosts/web/WebHost.h):
 // the program pulls keys from its queue, puts its pixels on the canvas and awaits its promises
 // whenever it waits, so the browser runs on while it does. The program's files live in /velorin,
-// a folder kept in IndexedDB; the shipped ones are built in under /shipped.
+// a folder kept in IndexedDB; the shipped ones are built in under /shipped. A service worker
+// (sw.js) keeps the page's own files for a start without a network.
 'use strict';
 
 const WORK = '/velorin';
 const SHIPPED = '/shipped';
 const MAX_LOADED_FILE_BYTES = 64 << 20;  // the program's own limit for an input file
 const SITE_KEY = 'velorin.site';
+const PAD_KEY = 'velorin.pad';
+// Where the program writes the pictures it makes for the page (WebPictures.cpp).
+const PICTURE = '/tmp/velorin-picture.png';
+const RECORDING = '/tmp/velorin-recording.gif';
 
 const canvas = document.getElementById('screen');
 const context = canvas.getContext('2d', { alpha: false });
 const stage = document.getElementById('stage');
+const screenArea = document.getElementById('screen-area');
+const pad = document.getElementById('pad');
 const keyInput = document.getElementById('keys');
 const statusLine = document.getElementById('status');
 const query = new URLSearchParams(location.search);
@@ -33,6 +40,7 @@ const velorinHost = {
   syncing: false,
   filesChanged: false, // the program changed a file since the last save
   firstWait_ms: null,  // when the program first waited for a key, from the page's start
+  typing: false,       // a line entry waits for typed text
 
   clockText() {
     return query.get('clock') || '';
@@ -131,6 +139,16 @@ const velorinHost = {
     this.syncing = false;
   },
 
+  textEntry(on) {
+    this.typing = on;
+    updateInputMode();
+  },
+
+  recordingFailed(reason) {
+    stopRecording(false);
+    say('The recording stopped: ' + reason);
+  },
+
   // A line about the files, from the program's start; `shipped` names a shipped file to offer
   // for download ('' for none).
   notice(text, shipped) {
@@ -188,12 +206,17 @@ function mountFiles() {
 }
 
 // Every change to a file passes one of these calls, so a wait needs no look at the folder to
-// know whether there is anything to save.
+// know whether there is anything to save. Pictures and recordings made in /tmp are not kept.
 function watchFileChanges() {
+  const pathOf = {
+    write: (stream) => stream.path,
+    ftruncate: (fd) => (FS.getStream(fd) || {}).path,
+  };
   for (const name of ['write', 'rename', 'unlink', 'truncate', 'ftruncate', 'mknod', 'rmdir']) {
     const call = FS[name];
     FS[name] = (...args) => {
-      velorinHost.filesChanged = true;
+      const path = pathOf[name] ? pathOf[name](args[0]) : args[0];
+      if (typeof path !== 'string' || !path.startsWith('/tmp/')) velorinHost.filesChanged = true;
       return call.apply(FS, args);
     };
   }
@@ -356,19 +379,26 @@ document.getElementById('site-clear').addEventListener('click', () => {
 });
 showSite();
 
-// --- panels, full screen, screenshot ---
+// --- panels, full screen, pictures ---
 
 function focusKeys() {
   keyInput.focus({ preventScroll: true });
 }
 
-for (const [buttonId, panelId] of [['files-button', 'files'], ['site-button', 'site']]) {
+// One panel at a time, so that a phone keeps room for the screen.
+const PANELS = [['files-button', 'files'], ['site-button', 'site'], ['help-button', 'help']];
+for (const [buttonId, panelId] of PANELS) {
   const button = document.getElementById(buttonId);
   const panel = document.getElementById(panelId);
   button.addEventListener('click', () => {
-    panel.hidden = !panel.hidden;
-    button.setAttribute('aria-expanded', String(!panel.hidden));
-    if (panel.hidden) focusKeys();
+    const open = panel.hidden;
+    for (const [otherButton, otherPanel] of PANELS) {
+      document.getElementById(otherPanel).hidden = true;
+      document.getElementById(otherButton).setAttribute('aria-expanded', 'false');
+    }
+    panel.hidden = !open;
+    button.setAttribute('aria-expanded', String(open));
+    if (!open) focusKeys();
   });
 }
 
@@ -381,21 +411,87 @@ function toggleFullscreen() {
   focusKeys();
 }
 
-document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
-document.getElementById('screenshot').addEventListener('click', () => {
+function timedName(extension) {
   const now = new Date();
   const two = (n) => String(n).padStart(2, '0');
-  const name = 'velorin-' + now.getFullYear() + two(now.getMonth() + 1) + two(now.getDate()) +
-    '-' + two(now.getHours()) + two(now.getMinutes()) + two(now.getSeconds()) + '.png';
-  canvas.toBlob((blob) => download(blob, name), 'image/png');
+  return 'velorin-' + now.getFullYear() + two(now.getMonth() + 1) + two(now.getDate()) +
+    '-' + two(now.getHours()) + two(now.getMinutes()) + two(now.getSeconds()) + '.' + extension;
+}
+
+// A file the program wrote into /tmp, handed to the browser as a download.
+function downloadMade(path, type, extension) {
+  const bytes = FS.readFile(path);
+  FS.unlink(path);
+  download(new Blob([bytes], { type }), timedName(extension));
+}
+
+// The shown screen as the program writes it: 640 x 350 (the window's Ctrl+F5) or 1280 x 960
+// (as with --aspect), each with the shape of its pixels in its pHYs chunk.
+function savePicture(fourByThree) {
+  if (typeof Module._velorinSavePicture !== 'function') return;
+  // Called directly: ccall would wait for the program's own wait to end.
+  const result = Module._velorinSavePicture(fourByThree ? 1 : 0);
+  if (result === 0) {
+    downloadMade(PICTURE, 'image/png', 'png');
+  } else {
+    say(result === 1 ? 'There is no screen to save.' : 'The picture could not be made.');
+  }
+}
+
+const recordButton = document.getElementById('record');
+let recording = false;
+
+function showRecording(on) {
+  recording = on;
+  recordButton.setAttribute('aria-pressed', String(on));
+  recordButton.textContent = on ? 'Stop GIF' : 'Record GIF';
+}
+
+// Every picture the program shows from now on, as --record --aspect makes them: 640 x 480,
+// a frame of 1/10 s for each change.
+function startRecording() {
+  if (typeof Module._velorinStartRecording !== 'function') return;
+  const result = Module._velorinStartRecording(1);
+  if (result !== 0) {
+    say(result === 1 ? 'There is no screen to record.' : 'The recording could not be started.');
+    return;
+  }
+  showRecording(true);
+  say('Recording…');
+}
+
+function stopRecording(keep = true) {
+  if (!recording) return;
+  showRecording(false);
+  const frames = keep ? Module._velorinStopRecording() : -1;
+  if (frames > 0) {
+    downloadMade(RECORDING, 'image/gif', 'gif');
+    say('Recorded ' + frames + (frames === 1 ? ' frame.' : ' frames.'));
+  } else if (keep) {
+    say('The recording could not be finished.');
+  }
+  try {
+    FS.unlink(RECORDING);
+  } catch (error) {
+    // handed over already
+  }
+}
+
+document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
+document.getElementById('screenshot').addEventListener('click', () => {
+  savePicture(true);
+  focusKeys();
+});
+recordButton.addEventListener('click', () => {
+  if (recording) stopRecording(); else startRecording();
   focusKeys();
 });
 
-// The largest 4:3 area of the stage, the 640 x 350 pixels stretched over it (as on an EGA
-// monitor, whose pixels were 1.37 times as tall as wide).
+// The largest 4:3 area of the screen's area, the 640 x 350 pixels stretched over it (as on an
+// EGA monitor, whose pixels were 1.37 times as tall as wide).
 function fitScreen() {
-  let width = stage.clientWidth;
-  let height = stage.clientHeight;
+  let width = screenArea.clientWidth;
+  let height = screenArea.clientHeight;
   if (width * 3 > height * 4) {
     width = (height * 4) / 3;
   } else {
@@ -404,8 +500,52 @@ function fitScreen() {
   canvas.style.width = Math.floor(width) + 'px';
   canvas.style.height = Math.floor(height) + 'px';
 }
-new ResizeObserver(fitScreen).observe(stage);
+new ResizeObserver(fitScreen).observe(screenArea);
 fitScreen();
+
+// --- the command keys ---
+
+// Shown on a touch screen until a physical keyboard is used, or as the Keys button last set.
+const coarsePointer = matchMedia('(pointer: coarse)');
+const keysButton = document.getElementById('keys-button');
+let physicalKeyboard = false;
+
+function padWanted() {
+  const choice = localStorage.getItem(PAD_KEY);
+  if (choice === 'on' || choice === 'off') return choice === 'on';
+  return coarsePointer.matches && !physicalKeyboard;
+}
+
+function showPad() {
+  const shown = padWanted();
+  pad.hidden = !shown;
+  stage.classList.toggle('with-pad', shown);
+  keysButton.setAttribute('aria-pressed', String(shown));
+  updateInputMode();
+}
+
+// With the command keys shown, the system keyboard comes up only where typing is asked for.
+function updateInputMode() {
+  keyInput.inputMode = pad.hidden || velorinHost.typing ? 'text' : 'none';
+}
+
+keysButton.addEventListener('click', () => {
+  localStorage.setItem(PAD_KEY, pad.hidden ? 'on' : 'off');
+  showPad();
+  focusKeys();
+});
+coarsePointer.addEventListener('change', showPad);
+
+pad.addEventListener('click', (event) => {
+  const button = event.target.closest('button');
+  if (!button) return;
+  const code = button.dataset.code ? Number(button.dataset.code) : button.dataset.key.charCodeAt(0);
+  velorinHost.push(code);
+});
+// The keys take no focus, so that the system keyboard stays as it is.
+for (const type of ['pointerdown', 'mousedown']) {
+  pad.addEventListener(type, (event) => event.preventDefault());
+}
 
 // --- keyboard ---
 
@@ -429,11 +569,29 @@ function isOtherField(target) {
     (target.isContentEditable || ['INPUT', 'TEXTAREA', 'SELECT'].includes(target.tagName));
 }
 
+// Keys that no system keyboard of a touch screen sends.
+const PHYSICAL_ONLY = new Set(['Escape', 'Tab', ...Object.keys(SCAN_CODES), 'F11', 'F12']);
+
+function notePhysicalKey(event) {
+  if (physicalKeyboard || event.key === 'Unidentified' || event.keyCode === 229) return;
+  if (keyInput.inputMode === 'none' || PHYSICAL_ONLY.has(event.key)) {
+    physicalKeyboard = true;
+    showPad();
+  }
+}
+
 window.addEventListener('keydown', (event) => {
   if (isOtherField(event.target)) return;
+  notePhysicalKey(event);
   if (event.key === 'F11' || (event.key === 'Enter' && event.altKey)) {
     event.preventDefault();
     if (!event.repeat) toggleFullscreen();
+    return;
+  }
+  // The window's picture key; in a browser also its hard reload, which it must not do here.
+  if (event.key === 'F5' && event.ctrlKey) {
+    event.preventDefault();
+    if (!event.repeat) savePicture(false);
     return;
   }
   if (event.ctrlKey || event.metaKey || event.altKey || event.isComposing) return;
@@ -451,18 +609,71 @@ window.addEventListener('keydown', (event) => {
   event.preventDefault();
 }, true);
 
+// What a system keyboard sends as editing rather than as keys (Android's send key code 229 and
+// then this): typed text, Backspace, Enter.
 keyInput.addEventListener('beforeinput', (event) => {
+  if (event.inputType === 'insertCompositionText') return;  // not to be cancelled; see below
   event.preventDefault();
-  if (event.inputType === 'insertText' && event.data) pushText(event.data);
+  if (event.inputType === 'insertText' && event.data) {
+    pushText(event.data);
+  } else if (event.inputType === 'deleteContentBackward') {
+    velorinHost.push(CONTROL_KEYS.Backspace);
+  } else if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') {
+    velorinHost.push(CONTROL_KEYS.Enter);
+  }
 });
+
+// A composition (a word a keyboard suggests while it is typed) goes to the program as it
+// changes: Backspaces for what it took back, then what it added.
+let composed = '';
+
+function sendComposition(text) {
+  const old = [...composed];
+  const now = [...text];
+  let same = 0;
+  while (same < old.length && same < now.length && old[same] === now[same]) same += 1;
+  for (let i = same; i < old.length; i += 1) velorinHost.push(CONTROL_KEYS.Backspace);
+  pushText(now.slice(same).join(''));
+  composed = text;
+}
+
+keyInput.addEventListener('compositionstart', () => {
+  composed = '';
+});
+keyInput.addEventListener('compositionupdate', (event) => sendComposition(event.data || ''));
 keyInput.addEventListener('compositionend', (event) => {
-  if (event.data) pushText(event.data);
+  sendComposition(event.data || '');
+  composed = '';
   keyInput.value = '';
 });
 
-stage.addEventListener('pointerdown', () => setTimeout(focusKeys, 0));
+// A tap or click on the screen gives the key field the focus from within the tap, as iOS asks
+// before it brings up its keyboard; the press itself must not take the focus away first.
+screenArea.addEventListener('mousedown', (event) => event.preventDefault());
+screenArea.addEventListener('click', focusKeys);
+document.addEventListener('pointerdown', (event) => {
+  if (event.pointerType === 'touch' && physicalKeyboard) {
+    physicalKeyboard = false;
+    showPad();
+  }
+}, true);
 window.addEventListener('focus', focusKeys);
+showPad();
 focusKeys();
+
+// --- offline and installed ---
+
+if ('serviceWorker' in navigator && window.isSecureContext) {
+  const hadWorker = Boolean(navigator.serviceWorker.controller);
+  navigator.serviceWorker.addEventListener('controllerchange', () => {
+    if (hadWorker) say('A new version of VELORIN is ready: it starts at the next reload.');
+  });
+  window.addEventListener('load', () => {
+    navigator.serviceWorker.register('sw.js').catch(() => {
+      say('This browser keeps no copy of VELORIN: it needs the network to start.');
+    });
+  });
+}
 
 // --- tests ---
 
@@ -472,6 +683,8 @@ window.velorinHold = (on) => velorinHost.setHold(on);
 window.velorinQueue = (keys) => keys.forEach((key) => velorinHost.push(key));
 window.velorinQueued = () => velorinHost.keys.length;
 window.velorinStats = () => ({
+  typing: velorinHost.typing,
+  inputMode: keyInput.inputMode,
   frames: velorinHost.frames,
   firstWait_ms: velorinHost.firstWait_ms,
   state: velorinHost.state,

@@ -12,6 +12,8 @@ const TYPES = {
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
   '.png': 'image/png',
+  '.gif': 'image/gif',
+  '.webmanifest': 'application/manifest+json',
 };
 
 export function serve(folder, port = 0) {

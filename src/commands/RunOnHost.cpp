@@ -28,6 +28,7 @@ RunOutcome runOnHost(Host& host, const RunOptions& options) {
     Program program{ProgramState{}, screen, files};
     program.site = options.site;
     program.moonMarks = options.moonMarks;
+    program.siteHint = options.siteHint;
     program.computerUtOffsetHours = options.computerUtOffsetHours;
     try {
         runProgram(program);

@@ -23,6 +23,8 @@ struct RunOptions {
     std::filesystem::path directory = ".";  // where the program's files are
     std::optional<Site> site;               // the observer's, for the transit page
     bool moonMarks = false;                 // --shadows: the view starts with the moons' shadows
+    // The transit page's line on how to give a site when none is known; nothing: --site's.
+    std::optional<std::string> siteHint;
     GifRecorder* recorder = nullptr;        // gets every picture shown, the final one last
     // The window: the English report follows the fatal line on the screen, which then stays
     // until a key.

@@ -50,6 +50,10 @@ public:
 
     // The local date and time, one consistent reading.
     virtual LocalTime readClock() = 0;
+
+    // True when a line entry starts waiting for typed text, false when it ends, for a host with
+    // an on-screen keyboard to offer. Nothing by default.
+    virtual void textEntry(bool) {}
 };
 
 }  // namespace velorin

@@ -318,6 +318,17 @@ std::string ScreenServices::waitKey() {
 
 std::string ScreenServices::readText(std::string_view prompt) {
     printText(prompt, NewLine::No);
+    struct Entry {
+        Host* host;
+        explicit Entry(Host* h) : host(h) {
+            if (host != nullptr) host->textEntry(true);
+        }
+        ~Entry() {
+            if (host != nullptr) host->textEntry(false);
+        }
+        Entry(const Entry&) = delete;
+        Entry& operator=(const Entry&) = delete;
+    } typing(host_);
     std::string entry;
     for (;;) {
         const std::string key = waitKey();

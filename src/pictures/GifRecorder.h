@@ -121,6 +121,7 @@ public:
     std::string pollKey() override { return host_.pollKey(); }
     void waitForInput(int timeout_ms) override { host_.waitForInput(timeout_ms); }
     LocalTime readClock() override { return host_.readClock(); }
+    void textEntry(bool on) override { host_.textEntry(on); }
 
 private:
     Host& host_;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <typeindex>
 #include <vector>
 
@@ -49,6 +50,8 @@ struct Program {
     std::optional<double> computerUtOffsetHours = std::nullopt;
     // S, or --shadows: the view draws the moons' shadows and the moons in transit.
     bool moonMarks = false;
+    // The transit page's line on how to give a site when none is known; nothing: --site's.
+    std::optional<std::string> siteHint = std::nullopt;
     KeptValues kept = {};
 };
 

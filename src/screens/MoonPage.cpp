@@ -70,7 +70,8 @@ struct Contact {
 };
 
 std::vector<std::vector<std::string>> moonPages(const ProgramState& state,
-                                                const std::optional<Site>& site, double from_s,
+                                                const std::optional<Site>& site,
+                                                const std::string& siteHint, double from_s,
                                                 const std::vector<Contact>& contacts) {
     const bool withSite = site.has_value();
     const std::size_t pageCount =
@@ -89,8 +90,7 @@ std::vector<std::vector<std::string>> moonPages(const ProgramState& state,
         lines.push_back(span + ".");
         lines.push_back(" Tr transit, Sh shadow, Ec eclipse, Oc occultation; I/E in/out, D/R off/on.");
         lines.push_back(withSite ? " Altitudes of Jupiter and the Sun at " + siteText(*site) + "."
-                                 : " Start VELORIN with --site LAT,LON for Jupiter's altitude at "
-                                   "your site.");
+                                 : siteHint);
         lines.push_back("");
         lines.push_back(row("Moon", "Event", "UT", "Local (" + localZoneText(state.utOffsetHours) + ")",
                             "Jupiter", "Sun", "", withSite));
@@ -131,7 +131,10 @@ void showMoonPage(Program& program) {
     screen.setGraphicsMode(front, front);
     screen.clearScreen();
     screen.setTextRows(25);
-    for (const std::vector<std::string>& page : moonPages(state, program.site, from_s, contacts)) {
+    const std::string siteHint = program.siteHint.value_or(
+        " Start VELORIN with --site LAT,LON for Jupiter's altitude at your site.");
+    for (const std::vector<std::string>& page :
+         moonPages(state, program.site, siteHint, from_s, contacts)) {
         screen.clearScreen();
         for (const std::string& line : page) screen.printText(line);
         screen.readText(kPause);

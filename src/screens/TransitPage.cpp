@@ -89,7 +89,8 @@ std::string guessText(const ProgramState& state, const Transit& transit) {
 
 // The pages, each a list of lines without the pause.
 std::vector<std::vector<std::string>> transitPages(const ProgramState& state,
-                                                   const std::optional<Site>& site, double from_s,
+                                                   const std::optional<Site>& site,
+                                                   const std::string& siteHint, double from_s,
                                                    const std::vector<Transit>& transits) {
     const bool withSite = site.has_value();
     // A span that leaves the precise span says so once, below its transits.
@@ -109,8 +110,7 @@ std::vector<std::vector<std::string>> transitPages(const ProgramState& state,
         }
         lines.push_back(span + ".");
         lines.push_back(withSite ? " Altitudes of Jupiter and the Sun at " + siteText(*site) + "."
-                                 : " Start VELORIN with --site LAT,LON for Jupiter's altitude at "
-                                   "your site.");
+                                 : siteHint);
         lines.push_back("");
         lines.push_back(row("Feature", "System II", "UT",
                             "Local (" + localZoneText(state.utOffsetHours) + ")", "Jupiter", "Sun",
@@ -161,7 +161,10 @@ void showTransitPage(Program& program) {
     screen.clearScreen();
     screen.setTextRows(25);
     for (const std::vector<std::string>& page :
-         transitPages(state, program.site, from_s, transits)) {
+         transitPages(state, program.site,
+                      program.siteHint.value_or(" Start VELORIN with --site LAT,LON for Jupiter's "
+                                                "altitude at your site."),
+                      from_s, transits)) {
         screen.clearScreen();
         for (const std::string& line : page) screen.printText(line);
         screen.readText(kPause);

@@ -24,6 +24,12 @@ std::array<double, 3> jupiterVsop87(double tt_d) {
 }
 
 std::optional<std::array<double, 3>> jupiterFromTable(double tt_d) {
+#ifdef __EMSCRIPTEN__
+    // The web page has no single-instant meridians to speed up, and the table would be a quarter
+    // of its download: the full theory serves everything there.
+    (void)tt_d;
+    return std::nullopt;
+#else
     const JupiterTableShape& table = kJupiterTable;
     const double offset = (tt_d - table.first_d) / table.segment_d;
     if (!(offset >= 0 && offset < table.segments)) return std::nullopt;
@@ -43,6 +49,7 @@ std::optional<std::array<double, 3>> jupiterFromTable(double tt_d) {
         position[k] = x * b0 - b1 + c[0] / 2;
     }
     return position;
+#endif
 }
 
 }  // namespace velorin

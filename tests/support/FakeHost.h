@@ -26,6 +26,7 @@ public:
         timeouts.push_back(timeout_ms);
     }
     LocalTime readClock() override { return clock; }
+    void textEntry(bool on) override { textEntries.push_back(on); }
 
     void addKeys(const std::string& typed) {
         for (char c : typed) keys_.emplace_back(1, c);
@@ -35,6 +36,7 @@ public:
     int presents = 0;
     int waits = 0;
     std::vector<int> timeouts;
+    std::vector<bool> textEntries;  // what textEntry was told, in order
 
 private:
     std::deque<std::string> keys_;

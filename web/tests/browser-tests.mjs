@@ -4,12 +4,18 @@
 // the headless program with (tests/golden/NAME.png). Then a reload that keeps a changed UT
 // offset, the animation's frame rate, a broken file that is not loaded, a broken data file and
 // the way back, the server's refusal of a malformed address, a track kept current or kept as
-// edited, and the load time, size and idle cost, which it reports.
+// edited, and the load time, size and idle cost, which it reports. Then the page as an app: its
+// pictures and recordings against the native ones, a start with the network off and an update to
+// a new build, what Chromium says of its installability, and phone sizes with touch, where the
+// command keys must act as the keyboard does. It keeps pictures of the page at phone and desktop
+// sizes.
 //   node web/tests/browser-tests.mjs --native build/check/velorin --site build/web/site
 //     [--out FOLDER] [--only NAME]
 // Ends with "N passed, N failed"; exit status 1 when any failed.
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import {
+  cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -59,6 +65,11 @@ if (GOLDEN.offset !== SEEDED_OFFSET) {
 const SEEDED_SETTINGS = `Hours to add to local time to get UT\r\n${SEEDED_OFFSET} \r\n`;
 const CLOCK = GOLDEN.clock;
 const TIMEOUT_MS = 15000;
+
+// The text rows the page draws its own way in a golden case: on the transit page without a
+// site, row 5 (on the moons' page row 6), the line on how to give one, points to the Site button
+// (the window's to --site), so the comparison leaves it out.
+const OWN_ROWS = { 'transit-page': [5], 'moons-page': [6] };
 
 const NAMED_KEYS = {
   F1: 'F1', F2: 'F2', F3: 'F3', F4: 'F4', F5: 'F5', F6: 'F6', F7: 'F7', F8: 'F8', F9: 'F9',
@@ -112,7 +123,8 @@ function nativeFolder(files = {}) {
   return folder;
 }
 
-// The native screen after `keys`, as RGBA like a canvas's, and the error line if any.
+// The native screen after `keys`, as RGBA like a canvas's, the error line if any, and the PNG
+// file's bytes. `more`: further options (--aspect, --record FILE).
 function nativeScreen(folder, keys, site = null, more = []) {
   const siteOption = site ? ['--site', site.join(',')] : [];
   const result = spawnSync(options.native, ['--headless', '--keys', keys, '--clock', CLOCK,
@@ -120,8 +132,21 @@ function nativeScreen(folder, keys, site = null, more = []) {
   if (result.status !== 0 && result.status !== 1) {
     throw new Error(`native run of ${JSON.stringify(keys)}: status ${result.status} ${result.stderr}`);
   }
-  const png = PNG.sync.read(readFileSync(join(folder, 'screen.png')));
-  return { width: png.width, height: png.height, rgba: png.data, error: result.stderr.trim() };
+  const file = readFileSync(join(folder, 'screen.png'));
+  const png = PNG.sync.read(file);
+  return { width: png.width, height: png.height, rgba: png.data, error: result.stderr.trim(), file };
+}
+
+// The text rows (25-row grid, 14 pixels each) of a native screen that the page draws its own
+// way, copied from the page's screen so that a comparison leaves them out.
+function withOwnRows(native, browserScreen, rows = []) {
+  if (rows.length === 0) return native;
+  const rgba = Buffer.from(native.rgba);
+  for (const row of rows) {
+    const start = (row - 1) * 14 * native.width * 4;
+    browserScreen.rgba.copy(rgba, start, start, start + 14 * native.width * 4);
+  }
+  return { ...native, rgba };
 }
 
 // --- the browser side ---
@@ -186,6 +211,21 @@ async function canvasScreen(page) {
     return { width: image.width, height: image.height, data: btoa(text) };
   });
   return { width, height, rgba: Buffer.from(data, 'base64') };
+}
+
+// The pixel shape a PNG's pHYs chunk records, "X:Y" in lowest terms, or null without one.
+function pixelShape(file) {
+  for (let at = 8; at + 8 <= file.length;) {
+    const length = file.readUInt32BE(at);
+    if (file.toString('latin1', at + 4, at + 8) === 'pHYs') {
+      const x = file.readUInt32BE(at + 8);
+      const y = file.readUInt32BE(at + 12);
+      const gcd = (a, b) => (b === 0 ? a : gcd(b, a % b));
+      return `${x / gcd(x, y)}:${y / gcd(x, y)}`;
+    }
+    at += 12 + length;
+  }
+  return null;
 }
 
 function savePng(file, screen) {
@@ -264,7 +304,9 @@ async function screenTest(testCase) {
     try {
       if (testCase.site) await typeSite(page, testCase.site);
       await typeScript(page, testCase.keys);
-      const differs = difference(testCase.name, await canvasScreen(page), native);
+      const screen = await canvasScreen(page);
+      const differs = difference(testCase.name, screen,
+        withOwnRows(native, screen, OWN_ROWS[testCase.name]));
       check(!differs, differs);
     } finally {
       await page.context().close();
@@ -288,19 +330,58 @@ async function main() {
     check(stats.firstWait_ms < 1000, `${Math.round(stats.firstWait_ms)} ms`);
   });
 
-  await test('the keyboard has the focus at load, and Screenshot saves the canvas', async () => {
+  await test('the keyboard has the focus at load; Ctrl+F5 saves the canvas as the window does, ' +
+    'without a reload, and Screenshot the 4:3 picture of --aspect', async () => {
+    const folder = nativeFolder();
+    const native = nativeScreen(folder, String.raw`\rL`);
+    const native4x3 = nativeScreen(folder, String.raw`\rL`, null, ['--aspect']);
     const page = await openPage();
     try {
       check(await page.evaluate(() => document.activeElement.id) === 'keys', 'no focus');
+      await typeScript(page, String.raw`\rL`);
+      await page.evaluate(() => { window.notReloaded = true; });
       const saved = page.waitForEvent('download');
-      await page.click('#screenshot');
+      await page.keyboard.press('Control+F5');
       const download = await saved;
       check(/^velorin-\d{8}-\d{6}\.png$/.test(download.suggestedFilename()), download.suggestedFilename());
-      const png = PNG.sync.read(readFileSync(await download.path()));
-      const differs = difference('screenshot button', await canvasScreen(page),
+      const file = readFileSync(await download.path());
+      const png = PNG.sync.read(file);
+      const differs = difference('Ctrl+F5', await canvasScreen(page),
         { width: png.width, height: png.height, rgba: png.data });
       check(!differs, differs);
+      check(file.equals(native.file), 'not the bytes of the native --screenshot');
+      check(await page.evaluate(() => window.notReloaded === true), 'the page was reloaded');
+
+      const saved4x3 = page.waitForEvent('download');
+      await page.click('#screenshot');
+      const file4x3 = readFileSync(await (await saved4x3).path());
+      const { width, height } = PNG.sync.read(file4x3);
+      check(width === 1280 && height === 960, `${width} x ${height}`);
+      check(pixelShape(file4x3) === '1:1', `pHYs ${pixelShape(file4x3)}`);
+      // Pixels per metre across and down: a pixel 35/48 as wide as it is tall.
+      check(pixelShape(file) === '48:35', `pHYs of the 640 x 350 picture ${pixelShape(file)}`);
+      check(file4x3.equals(native4x3.file), 'not the bytes of the native --aspect --screenshot');
       check(await page.evaluate(() => document.activeElement.id) === 'keys', 'focus lost');
+    } finally {
+      await page.context().close();
+    }
+  });
+
+  await test('Record GIF records what --record --aspect records', async () => {
+    const keys = String.raw`\rA10\r{idle 3}\r`;
+    const folder = nativeFolder();
+    nativeScreen(folder, keys, null, ['--aspect', '--record', 'native.gif']);
+    const page = await openPage();
+    try {
+      await page.click('#record');
+      await typeScript(page, keys);
+      const saved = page.waitForEvent('download');
+      await page.click('#record');
+      const download = await saved;
+      check(/^velorin-\d{8}-\d{6}\.gif$/.test(download.suggestedFilename()), download.suggestedFilename());
+      const gif = readFileSync(await download.path());
+      const expected = readFileSync(join(folder, 'native.gif'));
+      check(gif.equals(expected), `${gif.length} bytes, native ${expected.length}`);
     } finally {
       await page.context().close();
     }
@@ -577,8 +658,297 @@ function fnv1a(text) {
   return hash.toString(16).padStart(16, '0');
 }
 
+// --- the page as an app ---
+
+// Serves `folder` at `port` (0: a free one) until `stop`, which also ends open connections, as
+// a network that goes away does.
+async function ownServer(folder, port = 0) {
+  const own = await serve(folder, port);
+  return {
+    url: `http://127.0.0.1:${own.address().port}/`,
+    port: own.address().port,
+    stop: () => new Promise((done) => {
+      own.close(done);
+      own.closeAllConnections();
+    }),
+  };
+}
+
+function waitForWorker(page) {
+  return page.waitForFunction(() => navigator.serviceWorker.controller !== null, null,
+    { timeout: TIMEOUT_MS });
+}
+
+// The script's keys pressed on the command keys (the token {idle N} as idle polls), while the
+// program is held as in typeScript.
+const PAD_ESCAPES = { r: '[data-code="13"]', b: '[data-code="8"]', e: '[data-code="27"]' };
+
+async function tapScript(page, script) {
+  await page.evaluate(() => window.velorinHold(true));
+  let queued = 0;
+  for (let i = 0; i < script.length;) {
+    if (script[i] === '\\') {
+      await page.tap(PAD_ESCAPES[script[i + 1]]);
+      queued += 1;
+      i += 2;
+    } else if (script[i] === '{') {
+      const close = script.indexOf('}', i);
+      const n = Number(/^idle (\d+)$/.exec(script.slice(i + 1, close))[1]);
+      await page.evaluate((count) => window.velorinQueue(Array(count).fill(-2)), n);
+      queued += n;
+      i = close + 1;
+    } else {
+      await page.tap(`[data-key="${script[i] === '"' ? '\\"' : script[i]}"]`);
+      queued += 1;
+      i += 1;
+    }
+  }
+  await page.waitForFunction((n) => window.velorinQueued() === n, queued, { timeout: TIMEOUT_MS });
+  await page.evaluate(() => window.velorinHold(false));
+  await waitUntilIdle(page);
+}
+
+function phoneContext(width, height) {
+  return browser.newContext({
+    timezoneId: TIME_ZONE,
+    viewport: { width, height },
+    deviceScaleFactor: 2,
+    isMobile: true,
+    hasTouch: true,
+  });
+}
+
+// Where an element is on the page, in CSS pixels.
+function box(page, selector) {
+  return page.$eval(selector, (element) => {
+    const { left, top, right, bottom, width, height } = element.getBoundingClientRect();
+    return { left, top, right, bottom, width, height };
+  });
+}
+
+async function appTests() {
+  await test('offline: after a first load the page starts with the network off, with the ' +
+    "user's files; a new build replaces the old one and keeps them", async () => {
+    // The saved -3 is not the browser's -5.5, which the title screen then offers.
+    const folder = nativeFolder();
+    nativeScreen(folder, String.raw`-3\r`);
+    const native = nativeScreen(folder, '', null, ['--computer-offset', '-5.5']);
+    const site = join(work, 'served-site');
+    cpSync(options.site, site, { recursive: true });
+    let server = await ownServer(site);
+    const page = await openPage(`?clock=${CLOCK}`);
+    try {
+      await page.goto(server.url + `?clock=${CLOCK}`);
+      await waitUntilIdle(page);
+      await waitForWorker(page);
+      await typeScript(page, String.raw`-3\r`);
+      await server.stop();
+      await page.context().setOffline(true);
+      await page.reload();
+      await waitUntilIdle(page);
+      const differs = difference('offline reload', await canvasScreen(page), native);
+      check(!differs, differs);
+      check(await page.evaluate(() => navigator.serviceWorker.controller !== null), 'no worker');
+
+      // A new build: another build id in the worker, and a page that tells itself apart.
+      const worker = readFileSync(join(site, 'sw.js'), 'utf8');
+      writeFileSync(join(site, 'sw.js'), worker.replace(/const BUILD = '[^']*'/, "const BUILD = 'next'"));
+      writeFileSync(join(site, 'page.js'), readFileSync(join(site, 'page.js'), 'utf8') +
+        '\nwindow.velorinTestBuild = "next";\n');
+      server = await ownServer(site, server.port);
+      await page.context().setOffline(false);
+      await page.reload();
+      await waitUntilIdle(page);
+      await page.waitForFunction(async () => (await caches.keys()).join() === 'velorin-next',
+        null, { timeout: TIMEOUT_MS, polling: 100 });
+      await page.waitForFunction(() => document.getElementById('status').textContent.includes('new version'),
+        null, { timeout: TIMEOUT_MS });
+      await server.stop();
+      await page.context().setOffline(true);
+      await page.reload();
+      await waitUntilIdle(page);
+      check(await page.evaluate(() => window.velorinTestBuild) === 'next', 'still the old build');
+      const kept = difference('after the update', await canvasScreen(page), native);
+      check(!kept, kept);
+    } finally {
+      await page.context().close();
+      await server.stop();
+    }
+  });
+
+  await test('installable: the manifest and its icons as Chromium checks them', async () => {
+    // Chromium installs nothing from an incognito profile, which a new browser context is.
+    const profile = mkdtempSync(join(work, 'profile-'));
+    const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+    const context = await chromium.launchPersistentContext(profile, { executablePath });
+    try {
+      const page = context.pages()[0] || await context.newPage();
+      await page.goto(baseUrl);
+      await waitUntilIdle(page);
+      await waitForWorker(page);
+      const cdp = await context.newCDPSession(page);
+      const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+      const manifest = await cdp.send('Page.getAppManifest');
+      const errors = installabilityErrors.map((e) => e.errorId);
+      figures.push(`installability: ${errors.length === 0 ? 'all criteria met' : errors.join(', ')}` +
+        `; manifest errors: ${manifest.errors.length}`);
+      check(errors.length === 0, errors.join(', '));
+      check(manifest.errors.length === 0, JSON.stringify(manifest.errors));
+      const declared = JSON.parse(manifest.data).icons;
+      check(declared.length >= 2, 'icons missing');
+      for (const icon of declared) {
+        const response = await page.request.get(new URL(icon.src, manifest.url).href);
+        const png = PNG.sync.read(await response.body());
+        check(icon.sizes === `${png.width}x${png.height}`, `${icon.src}: ${png.width} x ${png.height}`);
+      }
+      const favicon = await page.$eval('link[rel="icon"]', (link) => link.href);
+      check((await page.request.get(favicon)).ok(), 'no favicon');
+    } finally {
+      await context.close();
+    }
+  });
+
+  // Every command key once, in steps, each checked against the native screen of the keys so far.
+  const STEPS = [
+    String.raw`1234567890\b\b\b\b\b\b\b\b\b\b-5.5\r`,
+    String.raw`LGIMmTtHhC`,
+    String.raw`D7\r18\r1994\r10\r30\r`,
+    String.raw`A.5\r{idle 3}\r`,
+    String.raw`N`,
+    String.raw`\rJ`,
+    String.raw`\rS`,
+    String.raw`\r?\r\r\r\r\r`,
+    String.raw`\eX`,
+  ];
+  const ownRowsAfter = { N: [5], [String.raw`\rJ`]: [6] };
+  for (const [orientation, width, height] of [['portrait', 390, 844], ['landscape', 844, 390]]) {
+    await test(`${orientation} ${width} x ${height} with touch: the layout, and every command key ` +
+      'acts as its key does', async () => {
+      const context = await phoneContext(width, height);
+      const page = await openPage(`?clock=${CLOCK}`, context);
+      try {
+        check(await page.isVisible('#pad'), 'no command keys');
+        const screen = await box(page, '#screen');
+        const keys = await box(page, '#pad');
+        if (orientation === 'portrait') {
+          check(screen.width === width && Math.abs(screen.height - (width * 3) / 4) <= 1,
+            `screen ${screen.width} x ${screen.height}`);
+          check(keys.top >= screen.bottom, 'the keys are not below the screen');
+        } else {
+          check(keys.left >= screen.right, 'the keys are not beside the screen');
+        }
+        check(keys.bottom <= height && keys.right <= width, 'the keys reach past the window');
+        let script = '';
+        for (const step of STEPS) {
+          script += step;
+          await tapScript(page, step);
+          if (step === STEPS[1]) {
+            await page.screenshot({ path: join(options.out, `page-${orientation}.png`) });
+          }
+          const browserScreen = await canvasScreen(page);
+          const native = withOwnRows(nativeScreen(nativeFolder(), script), browserScreen,
+            ownRowsAfter[step]);
+          const differs = difference(`${orientation} keys ${script}`, browserScreen, native);
+          check(!differs, `after ${script}: ${differs}`);
+        }
+      } finally {
+        await context.close();
+      }
+    });
+  }
+
+  await test('touch: a tap on the screen brings up the keyboard where typing is asked for; ' +
+    'Android editing (composition, Backspace as beforeinput) edits a typed answer', async () => {
+    const native = nativeScreen(nativeFolder(), String.raw`12\b3\r`);
+    const context = await phoneContext(390, 844);
+    const page = await openPage(`?clock=${CLOCK}`, context);
+    try {
+      await page.evaluate(() => document.activeElement.blur());
+      await page.tap('#screen');
+      const asked = await page.evaluate(() => [document.activeElement.id, window.velorinStats().inputMode]);
+      check(asked.join() === 'keys,text', `at the title's question: ${asked}`);
+      const cdp = await context.newCDPSession(page);
+      await cdp.send('Input.imeSetComposition', { text: '1', selectionStart: 1, selectionEnd: 1 });
+      await cdp.send('Input.imeSetComposition', { text: '12', selectionStart: 2, selectionEnd: 2 });
+      await cdp.send('Input.insertText', { text: '12' });
+      await page.evaluate(() => {
+        const field = document.getElementById('keys');
+        field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Unidentified', keyCode: 229, bubbles: true }));
+        field.dispatchEvent(new InputEvent('beforeinput', {
+          inputType: 'deleteContentBackward', bubbles: true, cancelable: true,
+        }));
+        field.dispatchEvent(new KeyboardEvent('keyup', { key: 'Unidentified', keyCode: 229, bubbles: true }));
+      });
+      await cdp.send('Input.insertText', { text: '3' });
+      await page.tap('[data-code="13"]');
+      await waitUntilIdle(page);
+      const differs = difference('Android editing', await canvasScreen(page), native);
+      check(!differs, differs);
+      check(await page.evaluate(() => window.velorinStats().inputMode) === 'none',
+        'the keyboard is offered in the view, where the command keys are');
+      check(await page.isVisible('#pad'), 'the command keys went away');
+      await page.keyboard.press('l');
+      check(!(await page.isVisible('#pad')), 'the command keys stay with a physical keyboard');
+    } finally {
+      await context.close();
+    }
+  });
+
+  await test('at 320 px wide nothing wraps or reaches past the window, with any panel open', async () => {
+    const context = await phoneContext(320, 568);
+    const page = await openPage(`?clock=${CLOCK}`, context);
+    try {
+      for (const panel of [null, 'files', 'site', 'help']) {
+        if (panel) await page.tap(`#${panel}-button`);
+        const layout = await page.evaluate(() => ({
+          page: document.documentElement.scrollWidth - window.innerWidth,
+          wider: [...document.querySelectorAll('header, .panel:not([hidden]), .panel:not([hidden]) *')]
+            .filter((e) => e.getBoundingClientRect().right > window.innerWidth + 0.5)
+            .map((e) => e.id || e.tagName),
+          wrapped: [...document.querySelectorAll('header button, .panel button, .panel label, .keys th')]
+            .filter((e) => e.offsetParent !== null)
+            .filter((e) => {
+              // Its text on more than one line, or an inline element in more than one piece.
+              const tops = new Set();
+              const walker = document.createTreeWalker(e, NodeFilter.SHOW_TEXT);
+              for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+                const range = document.createRange();
+                range.selectNodeContents(node);
+                for (const rect of range.getClientRects()) tops.add(Math.round(rect.top));
+              }
+              return tops.size > 1 || e.getClientRects().length > 1;
+            })
+            .map((e) => e.textContent.trim()),
+        }));
+        const where = panel ? `with ${panel} open` : 'with no panel';
+        check(layout.page <= 0, `${where}: the page scrolls ${layout.page} px sideways`);
+        check(layout.wider.length === 0, `${where}: past the right edge: ${layout.wider}`);
+        check(layout.wrapped.length === 0, `${where}: wrapped: ${layout.wrapped}`);
+        if (panel) await page.screenshot({ path: join(options.out, `page-320-${panel}.png`) });
+      }
+    } finally {
+      await context.close();
+    }
+  });
+
+  await test('desktop: the command keys stay hidden until asked for', async () => {
+    const page = await openPage();
+    try {
+      check(!(await page.isVisible('#pad')), 'command keys shown without a touch screen');
+      await page.setViewportSize({ width: 1280, height: 800 });
+      await page.screenshot({ path: join(options.out, 'page-desktop.png') });
+      await page.click('#keys-button');
+      check(await page.isVisible('#pad'), 'the Keys button shows no keys');
+      await page.screenshot({ path: join(options.out, 'page-desktop-keys.png') });
+    } finally {
+      await page.context().close();
+    }
+  });
+}
+
 try {
   await main();
+  await appTests();
 } catch (error) {
   results.push({ name: 'the test run', ok: false });
   console.log(`FAIL  the test run: ${error.stack}`);

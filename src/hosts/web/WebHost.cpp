@@ -6,12 +6,14 @@
 
 #include "ega/Font.h"
 #include "ega/SystemClock.h"
+#include "hosts/web/WebPictures.h"
 #include "text/Cp437.h"
 
 // The JavaScript half: `velorinHost` of page.js.
 EM_JS(int, velorinPopKey, (), { return velorinHost.popKey(); });
 EM_ASYNC_JS(void, velorinWaitForInput, (int timeout_ms),
             { await velorinHost.waitForInput(timeout_ms); });
+EM_JS(void, velorinTextEntry, (int on), { velorinHost.textEntry(Boolean(on)); });
 // The canvas's picture as RGBA pixels, `width_px` x `height_px`, of which the `count` rectangles
 // at `rects` (x, y, width, height each) changed; none: the picture is unchanged.
 EM_ASYNC_JS(void, velorinPresent,
@@ -27,6 +29,8 @@ namespace {
 
 constexpr int kFunctionKeyBase = 256;
 
+WebHost* runningHost = nullptr;
+
 }  // namespace
 
 std::string keyTextOf(int key) {
@@ -38,7 +42,25 @@ std::string keyTextOf(int key) {
 }
 
 WebHost::WebHost(std::optional<LocalTime> clock)
-    : fixedClock_(clock), rgba_(static_cast<std::size_t>(kPageWidth_px * kPageHeight_px)) {}
+    : fixedClock_(clock),
+      rgba_(static_cast<std::size_t>(kPageWidth_px * kPageHeight_px)),
+      shownPixels_(rgba_.size()) {
+    runningHost = this;
+}
+
+WebHost::~WebHost() {
+    if (runningHost == this) runningHost = nullptr;
+}
+
+WebHost* WebHost::running() { return runningHost; }
+
+Page WebHost::shownPicture() const {
+    Page page;
+    page.pixels = shownPixels_;
+    return page;
+}
+
+void WebHost::textEntry(bool on) { velorinTextEntry(on ? 1 : 0); }
 
 void WebHost::present(const Frame& frame) {
     std::uint32_t colours[16];
@@ -64,11 +86,15 @@ void WebHost::present(const Frame& frame) {
             const std::size_t row = static_cast<std::size_t>(y) * width;
             for (auto x = static_cast<std::size_t>(columns.first_px);
                  x < static_cast<std::size_t>(columns.end_px); ++x) {
+                shownPixels_[row + x] = pixels[row + x];
                 rgba_[row + x] = colours[pixels[row + x] & 15];
             }
         }
         rects_.insert(rects_.end(), {left, band.top, right - left, band.bottom - band.top});
     }
+    shownPalette_ = frame.palette();
+    haveFrame_ = true;
+    recordPresented(frame);
     velorinPresent(rgba_.data(), kPageWidth_px, kPageHeight_px, rects_.data(),
                    static_cast<int>(rects_.size() / 4));
 }

@@ -20,6 +20,12 @@ class WebHost : public Host {
 public:
     // `clock`: a local time that stands still; nothing: the browser's clock.
     explicit WebHost(std::optional<LocalTime> clock);
+    ~WebHost() override;
+    WebHost(const WebHost&) = delete;
+    WebHost& operator=(const WebHost&) = delete;
+
+    // The host of the running program, for the page's picture buttons; null before and after.
+    static WebHost* running();
 
     // Puts the page's changed rows on the canvas and awaits the next animation frame, so that an
     // animation runs at the display's rate and never starves the browser.
@@ -29,11 +35,21 @@ public:
     // too, since the program only waits once its output is written.
     void waitForInput(int timeout_ms) override;
     LocalTime readClock() override;
+    // Tells the page, which then lets a tap on the screen bring up the system keyboard.
+    void textEntry(bool on) override;
+
+    // Whether anything was shown yet, and the picture last sent to the canvas.
+    bool haveFrame() const { return haveFrame_; }
+    Page shownPicture() const;
+    const Palette& shownPalette() const { return shownPalette_; }
 
 private:
     std::optional<LocalTime> fixedClock_;
     std::vector<std::uint32_t> rgba_;  // the canvas's pixels, R G B A in memory order
     std::vector<int> rects_;           // the changed rectangles of a present, four ints each
+    std::vector<Attribute> shownPixels_;  // the page as last sent to the canvas
+    Palette shownPalette_{};
+    bool haveFrame_ = false;
 };
 
 // The key text of a key number from the page, "" for none.

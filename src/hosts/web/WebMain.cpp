@@ -112,6 +112,7 @@ int main() {
     run.directory = kWork;
     run.site = site.site;
     run.moonMarks = velorinShadows() != 0;
+    run.siteHint = " Give your site under the page's Site button for Jupiter's altitude there.";
     run.computerUtOffsetHours = browserUtOffsetHours();
     run.presentAtEnd = true;
     const RunOutcome outcome = runOnHost(host, run);

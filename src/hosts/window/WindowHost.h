@@ -1,5 +1,5 @@
 #pragma once
-// The window as the program's entry sees it. The window host (src/platform/sdl) is built as a
+// The window as the program's entry sees it. The window host (src/hosts/sdl) is built as a
 // module of its own, velorin-window.so beside the program, and loaded only when a window is
 // opened, so that headless runs and the batch commands never load SDL and its libraries. The
 // module exports one function, which makes the host.
