@@ -15,6 +15,7 @@
 #include <string>
 
 #include "cli/CommandLine.h"
+#include "cli/FileOnlyHost.h"
 #include "cli/TransitFormats.h"
 #include "commands/DataFile.h"
 #include "commands/FatalReport.h"
@@ -85,15 +86,6 @@ struct Options {
     Format format = Format::Text;
     ObservingLimits limits;
     std::string zone;  // of --tz; empty: the computer's
-};
-
-// A host that shows nothing, has no keys and no clock: enough for the services to read files.
-class FileOnlyHost : public Host {
-public:
-    void present(const Page&, const Palette&, DisplayMode) override {}
-    std::string pollKey() override { throw EndOfInput(); }
-    void waitForInput(int) override {}
-    LocalTime readClock() override { return {}; }
 };
 
 double parseFrom(std::string_view text, double now_s) {

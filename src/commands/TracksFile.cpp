@@ -10,15 +10,7 @@
 
 namespace velorin {
 
-namespace {
-
-// Some 130,000 rows, far more than any set of tracks holds: a bigger file is a mistake, and is
-// refused before it fills memory.
-constexpr std::size_t kMaxTracksFile_bytes = 4u << 20;
-
-}  // namespace
-
-FeatureTracks loadTracksFile(const std::filesystem::path& directory) {
+TracksFileText readTracksFileText(const std::filesystem::path& directory) {
     const std::vector<std::string> names = inputFileSpellings(directory, kTracksFile);
     if (names.empty()) return {};
     if (names.size() > 1) {
@@ -46,7 +38,13 @@ FeatureTracks loadTracksFile(const std::filesystem::path& directory) {
         case FileFault::Kind::System:
             throw TrackFileError(name + ": cannot be read (" + describe(file.fault) + ")");
     }
-    return parseTracks(file.bytes, name);
+    return {name, std::move(file.bytes)};
+}
+
+FeatureTracks loadTracksFile(const std::filesystem::path& directory) {
+    const TracksFileText file = readTracksFileText(directory);
+    if (file.name.empty()) return {};
+    return parseTracks(file.bytes, file.name);
 }
 
 FatalError tracksFileFatal(const TrackFileError& error, const std::filesystem::path& directory) {
