@@ -91,13 +91,15 @@ double parseInstant(std::string_view text, double now_s) {
 Request parseRequest(const std::vector<std::string_view>& args, double now_s) {
     if (args.empty()) throw UsageError("expected add FEATURE TIME [--note TEXT]");
     if (args[0] != "add") {
-        const CommandLine line = readCommandLine(args, kOptions);  // --help, or a bad option
-        if (line.has("--help")) {
-            Request help;
-            help.help = true;
-            return help;
+        if (!args[0].starts_with("-")) {
+            throw UsageError("unknown subcommand " + quotedWord(args[0]) +
+                             "; expected add FEATURE TIME [--note TEXT]");
         }
-        throw UsageError("expected add FEATURE TIME [--note TEXT]");
+        const CommandLine line = readCommandLine(args, kOptions);  // --help, or a bad option
+        if (!line.has("--help")) throw UsageError("expected add FEATURE TIME [--note TEXT]");
+        Request help;
+        help.help = true;
+        return help;
     }
     const CommandLine line = readCommandLine({args.begin() + 1, args.end()}, kOptions, 2);
     Request request;
@@ -211,10 +213,10 @@ std::string prediction(const FeatureTrack* track, const Feature& feature, double
     const double first = track->points.front().posixSeconds;
     if (t > last) {
         text += ", extrapolated " +
-                std::to_string(std::llround(std::ceil((t - last) / kSecondsPerDay))) +
+                std::to_string(std::llround((t - last) / kSecondsPerDay)) +
                 " days past its last row (" + dateText(last) + ")";
     } else if (t < first) {
-        text += ", held " + std::to_string(std::llround(std::ceil((first - t) / kSecondsPerDay))) +
+        text += ", held " + std::to_string(std::llround((first - t) / kSecondsPerDay)) +
                 " days before its first row (" + dateText(first) + ")";
     }
     return text + ".";
