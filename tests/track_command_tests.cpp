@@ -154,6 +154,8 @@ TEST(TrackAdd, PutsTheRowInDateOrderAndKeepsTheRestOfTheFile) {
         {"line ends CR LF, the last line without one",
          "\xEF\xBB\xBF# c\r\nfeature,date,longitude_deg,source\r\nGRS,2026-03-01,72,x", "GRS", 4,
          "\xEF\xBB\xBF# c\r\nfeature,date,longitude_deg,source\r\nGRS,2026-03-01,72,x\r\n"},
+        {"the last line ending in the CR of a CR LF", kHeader + std::string("GRS,2026-03-01,72,\"x\"\r"),
+         "GRS", 3, kHeader + std::string("GRS,2026-03-01,72,\"x\"\r\n")},
         {"no tracks.csv", "", "GRS", 4, ""},
     };
     for (const auto& c : cases) {
@@ -167,7 +169,7 @@ TEST(TrackAdd, PutsTheRowInDateOrderAndKeepsTheRestOfTheFile) {
         const FeatureTracks tracks = parseTracks(text, "tracks.csv");  // it stays readable
 
         const std::string feature = c.feature == "ba" ? "BA" : "GRS";
-        const std::string crlf = c.file.find('\r') != std::string::npos ? "\r" : "";
+        const std::string crlf = c.file.find("\r\n") != std::string::npos ? "\r" : "";
         std::vector<std::string> lines;
         std::istringstream split(text);
         for (std::string line; std::getline(split, line);) lines.push_back(line + "\n");

@@ -485,7 +485,9 @@ TrackRowAdded addTrackRow(std::string_view text, const std::string& fileLabel,
                                                                                          : "\n";
     added.row = trackRowText(row);
     std::string before(text.substr(0, place.offset));
-    if (place.atEnd && !before.empty() && before.back() != '\n') before += lineEnd;
+    // A last line without its line end gets one; a CR there is already the first half of one.
+    if (place.atEnd && !before.empty() && before.back() != '\n')
+        before += before.back() == '\r' ? std::string_view("\n") : lineEnd;
     added.line = static_cast<int>(std::count(before.begin(), before.end(), '\n')) + 1;
     added.text = before + added.row + std::string(lineEnd) + std::string(text.substr(place.offset));
     return added;
