@@ -2,8 +2,9 @@
 // or CR LF, the last one possibly without; empty lines and lines whose first non-blank character
 // is '#' are skipped; the first other line is the header, every later one a row of four fields.
 // Fields are split at commas and trimmed of blanks; a field may be put in double quotes to hold
-// commas ("" stands for one quote). Rows of different features may be interleaved; each
-// feature's own rows must come in strictly increasing date order.
+// commas ("" stands for one quote). A row's date is YYYY-MM-DD (0h UT) or, for a transit timed at
+// the eyepiece, a UT instant YYYY-MM-DDTHH:MM[:SS]Z. Rows of different features may be
+// interleaved; each feature's own rows must come in strictly increasing date order.
 //
 // A track is linear between its rows in unwrapped longitude: each step between neighbouring rows
 // is taken the short way round, in (-180, 180], so 355 then 5 is +10 and a step of exactly 180 is
