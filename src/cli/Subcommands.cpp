@@ -23,4 +23,8 @@ int runTransitsCommand(const std::vector<std::string_view>& args) {
     return runTransitsCommand(args, standardContext());
 }
 
+int runTrackCommand(const std::vector<std::string_view>& args) {
+    return runTrackCommand(args, standardContext());
+}
+
 }  // namespace velorin
