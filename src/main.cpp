@@ -56,6 +56,9 @@ constexpr const char* kUsage =
     "  velorin tonight --site LAT,LON[,H] [OPTIONS]\n"
     "                           the coming night at the site on one screen\n"
     "                           ('velorin tonight --help')\n"
+    "  velorin track add FEATURE TIME [--note TEXT]\n"
+    "                           add a transit of FEATURE you timed at TIME (UT unless it names\n"
+    "                           a zone) to tracks.csv ('velorin track --help')\n"
     "  velorin prepare-folder SHIPPED_DIR [FOLDER]\n"
     "                           make the folder of VELORIN's files ready, as ./run and the\n"
     "                           installed velorin do first ('velorin prepare-folder --help')\n"
@@ -319,6 +322,7 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "cm") return runCmCommand({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "transits")
         return runTransitsCommand({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "track") return runTrackCommand({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "prepare-folder")
         return runPrepareFolderCommand({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "moons") return runMoonsCommand({args.begin() + 1, args.end()});

@@ -138,8 +138,33 @@ TEST(TrackedInformationPage, TrackedRowsShowTheLongitudeOnDisplayAndTheirLastRow
               "   Great Red Spot (GRS)        -22°         59°          08/94");
     EXPECT_EQ(session.dumpRow("p3.txt", 6),
               "       White Spot FA           -33°        200°          06/94");
+    // BC's one row lies 523 days back: its longitude is held from there, and says so, with
+    // the month in its column.
     EXPECT_EQ(session.dumpRow("p3.txt", 7),
-              "       White Spot BC           -34°        356°          02/93");
+              "       White Spot BC           -34°        356°+523d     02/93");
+}
+
+// Before the first row of its track the Great Red Spot's longitude is a guess as well; past the
+// last one by more than 999 days, the mark counts years.
+TEST(TrackedInformationPage, ALongitudeOutsideTheTracksRowsSaysHowFar) {
+    const struct {
+        LocalTime clock;
+        const char* row;
+    } cases[] = {
+        {{1994, 6, 21, 0, 0, 0.0}, "   Great Red Spot (GRS)        -22°         42°-10d      08/94"},
+        {{2000, 1, 1, 0, 0, 0.0}, "   Great Red Spot (GRS)        -22°         83°+5y       08/94"},
+    };
+    for (const auto& c : cases) {
+        Session session(test::kZeroOffsetSettings, kThreeFeatures);
+        session.dir().write("tracks.csv", std::string(kHeader) +
+                                              "GRS,1994-07-01,42,JUPOS\n"
+                                              "GRS,1994-08-01,73,JUPOS\n");
+        const HeadlessResult& result = session.run("\\r?\\r\\r{text p3.txt}\\r\\r", c.clock);
+        ASSERT_EQ(result.exitStatus, 0) << result.error;
+        EXPECT_EQ(session.dumpRow("p3.txt", 5), c.row);
+        EXPECT_EQ(session.dumpRow("p3.txt", 6),
+                  "       White Spot FA           -33°        200°          06/94");
+    }
 }
 
 TEST(TrackedRun, ABadRowIsFatalWithItsEnglishMessage) {

@@ -115,6 +115,22 @@ TEST(TracksFile, AcceptsCommentsLineEndsQuotesAndInterleavedFeatures) {
         parseTracks("# nothing tracked yet\nfeature,date,longitude_deg,source\n", "t").empty());
 }
 
+// A row of a transit timed at the eyepiece gives its UT instant, to the minute or the second,
+// and follows the date-only rows of its day.
+TEST(TracksFile, ARowMayGiveAUtInstant) {
+    const FeatureTracks tracks = parseTracks(std::string(kHeader) +
+                                                 "GRS,2026-12-20,92,JUPOS\n"
+                                                 "GRS,2026-12-20T07:44Z,96.5,observed\n"
+                                                 "GRS,2026-12-21T07:44:30Z,96.6,observed\n",
+                                             "tracks.csv");
+    ASSERT_EQ(tracks.size(), 1u);
+    ASSERT_EQ(tracks[0].points.size(), 3u);
+    EXPECT_EQ(tracks[0].points[1].posixSeconds, posixSecondsFromUtc(2026, 12, 20, 7, 44, 0));
+    EXPECT_EQ(tracks[0].points[2].posixSeconds, posixSecondsFromUtc(2026, 12, 21, 7, 44, 30));
+    EXPECT_NEAR(trackLongitude(tracks[0], posixSecondsFromUtc(2026, 12, 20, 3, 52, 0)), 94.25,
+                1e-9);
+}
+
 // Many features interleaved, each found again by its name; the drift a parsed track works out
 // once is that of the rows, and a row added later is not extrapolated with the old drift.
 TEST(TracksFile, ManyInterleavedFeaturesAndTheDriftAfterTheLastRow) {
@@ -148,6 +164,7 @@ TEST(TracksFile, BadTextNamesTheFileTheLineAndTheItem) {
         std::string message;
     };
     const std::string h = kHeader;
+    const std::string notADate = " is not a date YYYY-MM-DD or a UT time YYYY-MM-DDTHH:MM[:SS]Z";
     const Case cases[] = {
         {"", "tracks.csv: the header line \"feature,date,longitude_deg,source\" is missing"},
         {"# only a comment\n\n",
@@ -175,9 +192,27 @@ TEST(TracksFile, BadTextNamesTheFileTheLineAndTheItem) {
          "tracks.csv, line 2: date \"2025-13-01\" does not exist"},
         {h + "GRS,2025-06-00,75.5,JUPOS\n",
          "tracks.csv, line 2: date \"2025-06-00\" does not exist"},
-        {h + "GRS,2025-7-1,75.5,JUPOS\n",
-         "tracks.csv, line 2: date \"2025-7-1\" is not a date YYYY-MM-DD"},
-        {h + "GRS,,75.5,JUPOS\n", "tracks.csv, line 2: date \"\" is not a date YYYY-MM-DD"},
+        {h + "GRS,2025-7-1,75.5,JUPOS\n", "tracks.csv, line 2: date \"2025-7-1\"" + notADate},
+        {h + "GRS,,75.5,JUPOS\n", "tracks.csv, line 2: date \"\"" + notADate},
+        {h + "GRS,2025-07-01T03:12,1,x\n", "tracks.csv, line 2: date \"2025-07-01T03:12\"" +
+                                                notADate},  // a time is UT, and says so
+        {h + "GRS,2025-07-01 03:12Z,1,x\n",
+         "tracks.csv, line 2: date \"2025-07-01 03:12Z\"" + notADate},
+        {h + "GRS,2025-07-01T3:12:00Z,1,x\n",
+         "tracks.csv, line 2: date \"2025-07-01T3:12:00Z\"" + notADate},
+        {h + "GRS,2025-07-01T03:12+01:00,1,x\n",
+         "tracks.csv, line 2: date \"2025-07-01T03:12+01:00\"" + notADate},
+        {h + "GRS,2025-07-01T24:00Z,1,x\n",
+         "tracks.csv, line 2: date \"2025-07-01T24:00Z\" does not exist"},
+        {h + "GRS,2025-07-01T03:60Z,1,x\n",
+         "tracks.csv, line 2: date \"2025-07-01T03:60Z\" does not exist"},
+        {h + "GRS,2025-07-01T03:12:60Z,1,x\n",
+         "tracks.csv, line 2: date \"2025-07-01T03:12:60Z\" does not exist"},
+        {h + "GRS,2025-07-01T03:12Z,1,x\nGRS,2025-07-01T03:12:00Z,1,x\n",
+         "tracks.csv, line 3: date \"2025-07-01T03:12:00Z\" of \"GRS\" repeats the date of line 2"},
+        {h + "GRS,2025-07-01T03:12Z,1,x\nGRS,2025-07-01,1,x\n",
+         "tracks.csv, line 3: date \"2025-07-01\" of \"GRS\" comes before the date of line 2; the "
+         "rows of a feature go in date order"},
         {h + "GRS,2025-07-01,,JUPOS\n", "tracks.csv, line 2: longitude_deg \"\" is not a number"},
         {h + "GRS,2025-07-01,nan,JUPOS\n",
          "tracks.csv, line 2: longitude_deg \"nan\" is not a number"},

@@ -34,4 +34,8 @@ int runTonightCommand(const std::vector<std::string_view>& args) {
     return runTonightCommand(args, standardContext());
 }
 
+int runTrackCommand(const std::vector<std::string_view>& args) {
+    return runTrackCommand(args, standardContext());
+}
+
 }  // namespace velorin

@@ -10,19 +10,11 @@
 
 namespace velorin {
 
-namespace {
-
-// Some 130,000 rows, far more than any set of tracks holds: a bigger file is a mistake, and is
-// refused before it fills memory.
-constexpr std::size_t kMaxTracksFile_bytes = 4u << 20;
-
-}  // namespace
-
-FeatureTracks loadTracksFile(const std::filesystem::path& directory) {
-    return loadTracksFile(TextFiles(directory));
+TracksFileText readTracksFileText(const std::filesystem::path& directory) {
+    return readTracksFileText(TextFiles(directory));
 }
 
-FeatureTracks loadTracksFile(const TextFiles& files) {
+TracksFileText readTracksFileText(const TextFiles& files) {
     const std::vector<std::string> names = inputFileSpellings(files.directory(), kTracksFile);
     if (names.empty()) return {};
     if (names.size() > 1) {
@@ -50,7 +42,17 @@ FeatureTracks loadTracksFile(const TextFiles& files) {
         case FileFault::Kind::System:
             throw TrackFileError(name + ": cannot be read (" + describe(file.fault) + ")");
     }
-    return parseTracks(file.bytes, name);
+    return {name, std::move(file.bytes)};
+}
+
+FeatureTracks loadTracksFile(const std::filesystem::path& directory) {
+    return loadTracksFile(TextFiles(directory));
+}
+
+FeatureTracks loadTracksFile(const TextFiles& files) {
+    const TracksFileText file = readTracksFileText(files);
+    if (file.name.empty()) return {};
+    return parseTracks(file.bytes, file.name);
 }
 
 FatalError tracksFileFatal(const TrackFileError& error, const std::filesystem::path& directory) {

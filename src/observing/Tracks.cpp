@@ -2,8 +2,9 @@
 // or CR LF, the last one possibly without; empty lines and lines whose first non-blank character
 // is '#' are skipped; the first other line is the header, every later one a row of four fields.
 // Fields are split at commas and trimmed of blanks; a field may be put in double quotes to hold
-// commas ("" stands for one quote). Rows of different features may be interleaved; each
-// feature's own rows must come in strictly increasing date order.
+// commas ("" stands for one quote). A row's date is YYYY-MM-DD (0h UT) or, for a transit timed at
+// the eyepiece, a UT instant YYYY-MM-DDTHH:MM[:SS]Z. Rows of different features may be
+// interleaved; each feature's own rows must come in strictly increasing date order.
 //
 // A track is linear between its rows in unwrapped longitude: each step between neighbouring rows
 // is taken the short way round, in (-180, 180], so 355 then 5 is +10 and a step of exactly 180 is
@@ -83,10 +84,19 @@ std::string_view trimmed(std::string_view text) {
 
 void settleDrift(FeatureTrack& track);
 
+struct TrackRowPlace {
+    std::size_t offset = 0;  // in the whole text
+    bool atEnd = false;
+    int repeatsLine = 0;     // a row of the feature at the same instant: nothing goes in
+};
+
 class Parser {
 public:
     Parser(std::string_view text, const std::string& fileLabel) : text_(text), label_(fileLabel) {
-        if (text_.starts_with(kByteOrderMark)) text_.remove_prefix(kByteOrderMark.size());
+        if (text_.starts_with(kByteOrderMark)) {
+            text_.remove_prefix(kByteOrderMark.size());
+            skipped_ = kByteOrderMark.size();
+        }
     }
 
     FeatureTracks run() {
@@ -113,6 +123,17 @@ public:
         return std::move(tracks_);
     }
 
+    // Where a row of `feature` at `instant` goes in the text read (after run): before the first
+    // row of the feature that comes later, else after the last line.
+    TrackRowPlace place(std::string_view feature, double instant) const {
+        for (const Row& row : rows_) {
+            if (sofar_[row.track].name != feature) continue;
+            if (row.instant == instant) return {0, false, row.line};
+            if (row.instant > instant) return {skipped_ + row.lineStart, false, 0};
+        }
+        return {skipped_ + text_.size(), true, 0};
+    }
+
 private:
     // The next line into line_, without its line end; false at the end of the text.
     bool nextLine() {
@@ -120,6 +141,7 @@ private:
         const std::size_t end = std::min(text_.find('\n', pos_), text_.size());
         line_ = text_.substr(pos_, end - pos_);
         if (line_.ends_with('\r')) line_.remove_suffix(1);
+        lineStart_ = pos_;
         pos_ = end + 1;
         ++lineNumber_;
         return true;
@@ -216,7 +238,7 @@ private:
         track.lastInstant = instant;
         track.lastLine = lineNumber_;
         ++track.rows;
-        rows_.push_back({index, instant, longitude, held(fields_[3], 3)});
+        rows_.push_back({index, instant, longitude, held(fields_[3], 3), lineStart_, lineNumber_});
     }
 
     // The number of the track of `feature`, a new one for a name not seen before. The names are
@@ -268,7 +290,8 @@ private:
         for (FeatureTrack& track : tracks_) settleDrift(track);
     }
 
-    // 0h UT of a date written YYYY-MM-DD.
+    // The instant of a date YYYY-MM-DD (0h UT) or of a UT time YYYY-MM-DDTHH:MM[:SS]Z, as an
+    // observed transit's row gives it.
     double dateOf(std::string_view text) const {
         const auto digits = [&](std::size_t from, std::size_t count) -> std::optional<int> {
             int value = 0;
@@ -278,18 +301,35 @@ private:
             }
             return value;
         };
-        const bool shaped = text.size() == 10 && text[4] == '-' && text[7] == '-';
-        const std::optional<int> year = shaped ? digits(0, 4) : std::nullopt;
-        const std::optional<int> month = shaped ? digits(5, 2) : std::nullopt;
-        const std::optional<int> day = shaped ? digits(8, 2) : std::nullopt;
-        if (!year || !month || !day) fail("date " + quoted(text) + " is not a date YYYY-MM-DD");
+        const auto notADate = [&]() {
+            fail("date " + quoted(text) +
+                 " is not a date YYYY-MM-DD or a UT time YYYY-MM-DDTHH:MM[:SS]Z");
+        };
+        const bool dated = text.size() >= 10 && text[4] == '-' && text[7] == '-';
+        const std::optional<int> year = dated ? digits(0, 4) : std::nullopt;
+        const std::optional<int> month = dated ? digits(5, 2) : std::nullopt;
+        const std::optional<int> day = dated ? digits(8, 2) : std::nullopt;
+        if (!year || !month || !day) notADate();
+        std::optional<int> hour = 0, minute = 0, second = 0;
+        if (text.size() != 10) {
+            const bool timed = (text.size() == 17 || text.size() == 20) && text[10] == 'T' &&
+                               text[13] == ':' && text.back() == 'Z' &&
+                               (text.size() == 17 || text[16] == ':');
+            if (!timed) notADate();
+            hour = digits(11, 2);
+            minute = digits(14, 2);
+            second = text.size() == 20 ? digits(17, 2) : 0;
+            if (!hour || !minute || !second) notADate();
+        }
         static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
         const bool leap = (*year % 4 == 0 && *year % 100 != 0) || *year % 400 == 0;
         if (*month < 1 || *month > 12 || *day < 1 ||
-            *day > kMonthDays[*month - 1] + (*month == 2 && leap ? 1 : 0)) {
+            *day > kMonthDays[*month - 1] + (*month == 2 && leap ? 1 : 0) || *hour > 23 ||
+            *minute > 59 || *second > 59) {
             fail("date " + quoted(text) + " does not exist");
         }
-        return static_cast<double>(daysFromCivil(*year, *month, *day)) * kSecondsPerDay;
+        return static_cast<double>(daysFromCivil(*year, *month, *day)) * kSecondsPerDay +
+               *hour * 3600.0 + *minute * 60.0 + *second;
     }
 
     double longitudeOf(std::string_view text) const {
@@ -303,9 +343,11 @@ private:
         return value;
     }
 
-    std::string_view text_;
+    std::string_view text_;  // without its byte order mark
+    std::size_t skipped_ = 0;  // the mark's bytes
     const std::string& label_;
     std::size_t pos_ = 0;
+    std::size_t lineStart_ = 0;
     int lineNumber_ = 0;
     std::string_view line_;
     std::array<std::string_view, kColumnCount> fields_;
@@ -317,6 +359,8 @@ private:
         std::size_t track = 0;
         double instant = 0, longitude = 0;
         std::string_view source;
+        std::size_t lineStart = 0;  // in text_
+        int line = 0;
     };
     struct SoFar {  // of a track while the rows are read
         std::string_view name;
@@ -392,6 +436,79 @@ double intoCircle(double longitude_deg) {
 
 FeatureTracks parseTracks(std::string_view text, const std::string& fileLabel) {
     return Parser(text, fileLabel).run();
+}
+
+bool isTrackFieldText(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::optional<char32_t> c = decodeUtf8(text, pos);
+        if (!c || *c < 0x20 || *c == 0x7F || (*c >= 0x80 && *c < 0xA0)) return false;
+    }
+    return true;
+}
+
+std::string trackFieldText(std::string_view text) {
+    const bool plain = !text.empty() && text.find_first_of(",\"") == std::string_view::npos &&
+                       trimmed(text) == text && text.front() != '#';
+    if (plain) return std::string(text);
+    std::string field = "\"";
+    for (const char c : text) field += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return field + "\"";
+}
+
+std::string trackRowText(const NewTrackRow& row) {
+    const UtcFields f = utcFieldsFromPosixSeconds(std::round(row.utcPosixSeconds));
+    char instant[48];
+    std::snprintf(instant, sizeof instant, "%04lld-%02d-%02dT%02d:%02d:%02dZ",
+                  static_cast<long long>(f.year), f.month, f.day, f.hour, f.minute,
+                  static_cast<int>(f.second));
+    double longitude = std::round(row.longitude_deg * 10) / 10;
+    if (longitude >= 360 || longitude < 0) longitude = 0;
+    char degrees[32];
+    std::snprintf(degrees, sizeof degrees, "%.1f", longitude);
+    return trackFieldText(row.feature) + "," + instant + "," + degrees + "," +
+           trackFieldText(row.source);
+}
+
+TrackRowAdded addTrackRow(std::string_view text, const std::string& fileLabel,
+                          const NewTrackRow& row) {
+    Parser parser(text, fileLabel);
+    parser.run();
+    const TrackRowPlace place = parser.place(row.feature, std::round(row.utcPosixSeconds));
+    TrackRowAdded added;
+    if (place.repeatsLine > 0) {
+        added.repeatsLine = place.repeatsLine;
+        return added;
+    }
+    // The new line ends as the file's first line does.
+    const std::size_t firstEnd = text.find('\n');
+    const std::string_view lineEnd =
+        firstEnd != std::string_view::npos && firstEnd > 0 && text[firstEnd - 1] == '\r' ? "\r\n"
+                                                                                         : "\n";
+    added.row = trackRowText(row);
+    std::string before(text.substr(0, place.offset));
+    // A last line without its line end gets one; a CR there is already the first half of one.
+    if (place.atEnd && !before.empty() && before.back() != '\n')
+        before += before.back() == '\r' ? std::string_view("\n") : lineEnd;
+    added.line = static_cast<int>(std::count(before.begin(), before.end(), '\n')) + 1;
+    added.text = before + added.row + std::string(lineEnd) + std::string(text.substr(place.offset));
+    return added;
+}
+
+std::string extrapolationMark(const FeatureTrack& track, double utcPosixSeconds) {
+    if (track.points.empty() || std::isnan(utcPosixSeconds)) return {};
+    const double last = track.points.back().posixSeconds;
+    const double first = track.points.front().posixSeconds;
+    const bool past = utcPosixSeconds > last;
+    const double outside = past ? utcPosixSeconds - last : first - utcPosixSeconds;
+    if (!(outside / kSecondsPerDay >= 0.5)) return {};
+    const double days = std::min(outside / kSecondsPerDay, 999 * 365.25);
+    char text[16];
+    if (days < 999.5) {
+        std::snprintf(text, sizeof text, "%c%lldd", past ? '+' : '-', std::llround(days));
+    } else {
+        std::snprintf(text, sizeof text, "%c%lldy", past ? '+' : '-', std::llround(days / 365.25));
+    }
+    return text;
 }
 
 double trackLongitude(const FeatureTrack& track, double utcPosixSeconds) {

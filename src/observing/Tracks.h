@@ -20,6 +20,40 @@ public:
 // number`.
 FeatureTracks parseTracks(std::string_view text, const std::string& fileLabel);
 
+// A row to add, at an observed instant.
+struct NewTrackRow {
+    std::string feature;
+    double utcPosixSeconds = 0;  // written to the second
+    double longitude_deg = 0;    // written to 0.1 degree
+    std::string source;
+};
+
+// Whether a text can be a field of a row: UTF-8 without control characters (line ends
+// included).
+bool isTrackFieldText(std::string_view text);
+
+// A field as a row writes it: as it is, or in double quotes (a quote doubled) when it holds a
+// comma or a quote, has blanks at an end, starts with '#' or is empty.
+std::string trackFieldText(std::string_view text);
+
+// The row as a line of the file, without the line end: its instant as YYYY-MM-DDTHH:MM:SSZ.
+// Its fields must pass isTrackFieldText.
+std::string trackRowText(const NewTrackRow& row);
+
+struct TrackRowAdded {
+    std::string text;     // the whole file with the row
+    std::string row;      // the line added
+    int line = 0;         // its line number
+    int repeatsLine = 0;  // when the feature already has a row at that instant: its line, and
+                          // nothing is added
+};
+
+// `text`, a tracks file, with `row` added among its feature's rows in date order: before the
+// first row of the feature that comes later, else after the last line; the new line ends as
+// the first line does. Throws TrackFileError for a text that parseTracks refuses.
+TrackRowAdded addTrackRow(std::string_view text, const std::string& fileLabel,
+                          const NewTrackRow& row);
+
 // The longitude, degrees in [0, 360), that `track` gives at an instant (POSIX seconds): linear
 // between rows the short way round, the first row's value before it, after the last row the
 // rate of the track's last 365 days for at most 730 days, then held (details in Tracks.cpp). An
@@ -28,6 +62,11 @@ double trackLongitude(const FeatureTrack& track, double utcPosixSeconds);
 
 // The track of `feature` (a data file name; blanks around it do not count), or nullptr.
 const FeatureTrack* findTrack(const FeatureTracks& tracks, std::string_view feature);
+
+// How far the track's longitude at an instant is a guess, as the screens write it after the
+// degrees: "+236d" days past the last row, "-12d" before the first, from 1000 days on in years
+// ("+5y"); empty between the rows and within half a day of them.
+std::string extrapolationMark(const FeatureTrack& track, double utcPosixSeconds);
 
 // The month of the track's last row, "MM/YY".
 std::string trackUpdatedText(const FeatureTrack& track);

@@ -7,6 +7,7 @@
 
 #include "screens/Help.h"
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <string_view>
@@ -141,6 +142,12 @@ constexpr std::string_view kGreatRedSpotMask =
     "   Great Red Spot (GRS)        ###!        ###!          &";
 constexpr std::string_view kWhiteSpotMask =
     "       White Spot &           ###!        ###!          &";
+// For a longitude extrapolated from its track: the mark and the blanks after the degree sign,
+// then the month, which stays in its column.
+constexpr std::string_view kGreatRedSpotGuessMask =
+    "   Great Red Spot (GRS)        ###!        ###!&";
+constexpr std::string_view kWhiteSpotGuessMask = "       White Spot &           ###!        ###!&";
+constexpr std::size_t kMarkWidth = 10;
 constexpr std::string_view kImpactMask =
     "    \\  \\   July ## 1994  ##:## UT      ###.#!      ###.#!      &  ";
 
@@ -155,18 +162,29 @@ void pause(ScreenServices& screen, int indent = 0) {
     screen.readText(std::string(static_cast<std::size_t>(indent), ' ') + std::string(kPause));
 }
 
-// A tracked feature shows its longitude at the instant on display and the month of its track's
-// last row; any other shows the data file's values.
+// A tracked feature shows its longitude at the instant on display, marked with how far it is
+// extrapolated outside the track's rows ("+236d"), and the month of its track's last row; any
+// other shows the data file's values.
 struct ShownPosition {
     double longitude_deg;
     std::string updated;
+    std::string mark;
 };
 
 ShownPosition shownPosition(const ProgramState& s, int row) {
     const FeatureTable& t = s.featureTable;
     const FeatureTrack* track = findTrack(s.featureTracks, t.name[row]);
-    if (!track) return {t.longitude[row], t.updated[row]};
-    return {trackLongitude(*track, instantOnDisplay(s)), trackUpdatedText(*track)};
+    if (!track) return {t.longitude[row], t.updated[row], {}};
+    const double instant = instantOnDisplay(s);
+    return {trackLongitude(*track, instant), trackUpdatedText(*track),
+            extrapolationMark(*track, instant)};
+}
+
+// The month, after the mark and blanks that fill the mark's columns.
+std::string markedUpdate(const ShownPosition& shown) {
+    std::string text = shown.mark;
+    text.resize(std::max(text.size(), kMarkWidth), ' ');
+    return text + shown.updated;
 }
 
 void printFeatureRows(Program& program) {
@@ -174,12 +192,23 @@ void printFeatureRows(Program& program) {
     const FeatureTable& t = s.featureTable;
     ScreenServices& screen = program.screen;
     const ShownPosition grs = shownPosition(s, 1);
-    screen.printFormatted(kGreatRedSpotMask,
-                          {t.latitude[1], kDegree, grs.longitude_deg, kDegree, grs.updated});
+    if (grs.mark.empty()) {
+        screen.printFormatted(kGreatRedSpotMask,
+                              {t.latitude[1], kDegree, grs.longitude_deg, kDegree, grs.updated});
+    } else {
+        screen.printFormatted(kGreatRedSpotGuessMask, {t.latitude[1], kDegree, grs.longitude_deg,
+                                                       kDegree, markedUpdate(grs)});
+    }
     for (int i = 2; i <= s.featureCount; ++i) {
         const ShownPosition spot = shownPosition(s, i);
-        screen.printFormatted(kWhiteSpotMask, {t.name[i], t.latitude[i], kDegree,
-                                               spot.longitude_deg, kDegree, spot.updated});
+        if (spot.mark.empty()) {
+            screen.printFormatted(kWhiteSpotMask, {t.name[i], t.latitude[i], kDegree,
+                                                   spot.longitude_deg, kDegree, spot.updated});
+        } else {
+            screen.printFormatted(kWhiteSpotGuessMask,
+                                  {t.name[i], t.latitude[i], kDegree, spot.longitude_deg, kDegree,
+                                   markedUpdate(spot)});
+        }
     }
 }
 

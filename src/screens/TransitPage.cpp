@@ -70,21 +70,12 @@ std::string row(const std::string& feature, const std::string& longitude, const 
     return line;
 }
 
-// How far a tracked longitude is a guess: "+236d" days past the track's last row, "-12d" before
-// its first, years ("+5y") from 1000 days on; nothing between the rows or without a track.
+// How far a tracked longitude is a guess ("+236d"); nothing between the rows or without a track.
 std::string guessText(const ProgramState& state, const Transit& transit) {
-    if (!transit.extrapolatedDays || !(*transit.extrapolatedDays >= 0.5)) return {};
+    if (!transit.extrapolatedDays) return {};
     const FeatureTrack* track =
         findTrack(state.featureTracks, state.featureTable.name[transit.row]);
-    const bool past = !track || transit.utcPosixSeconds > track->points.back().posixSeconds;
-    const double days = std::min(*transit.extrapolatedDays, 999 * 365.25);
-    char text[16];
-    if (days < 999.5) {
-        std::snprintf(text, sizeof text, "%c%lldd", past ? '+' : '-', std::llround(days));
-    } else {
-        std::snprintf(text, sizeof text, "%c%lldy", past ? '+' : '-', std::llround(days / 365.25));
-    }
-    return text;
+    return track ? extrapolationMark(*track, transit.utcPosixSeconds) : std::string();
 }
 
 // The pages, each a list of lines without the pause.

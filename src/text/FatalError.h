@@ -2,7 +2,7 @@
 // The one exception type for a fatal condition: thrown where it is detected, caught only by the
 // program's entry point, which shows the message and ends with exit status 1. The screen shows
 // the system's German line (what()); standard error gets an English report built from the same
-// error (shell/FatalReport.h), to which a thrower that knows more adds an explanation.
+// error (commands/FatalReport.h), to which a thrower that knows more adds an explanation.
 
 #include <stdexcept>
 #include <string>

@@ -50,7 +50,8 @@ if command -v groff >/dev/null; then
 fi
 # Every option of --help is in the manual, the subcommands' too.
 program="$prefix/libexec/velorin/velorin"
-for option in $({ "$program" --help; "$program" transits --help; "$program" moons --help; "$program" tonight --help; } | grep -o -- '--[a-z][a-z-]*' |
+for option in $({ "$program" --help; "$program" transits --help; "$program" moons --help;
+    "$program" tonight --help; "$program" track --help; } | grep -o -- '--[a-z][a-z-]*' |
     sort -u); do
     grep -q -- "${option//-/\\\\-}" "$manual" || fail "velorin.1 does not describe $option"
 done

@@ -1,4 +1,4 @@
-// The window module's one export (platform/window/WindowHost.h).
+// The window module's one export (hosts/window/WindowHost.h).
 
 #include "hosts/sdl/SdlHost.h"
 #include "hosts/window/WindowHost.h"
