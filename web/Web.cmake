@@ -58,6 +58,10 @@ file(WRITE ${CMAKE_BINARY_DIR}/nova/config.h "")
 target_include_directories(velorin_nova PRIVATE ${CMAKE_BINARY_DIR}/nova)
 target_compile_definitions(velorin_nova PRIVATE
   HAVE_ROUND HAVE_COSL HAVE_SINL HAVE_ACOSL HAVE_ASINL HAVE_ATAN2L)
+# The page's ephemerides compute a day of events at a key press: small code matters there too.
+foreach(library velorin_erfa velorin_nova)
+  target_compile_options(${library} PRIVATE -Oz)
+endforeach()
 
 # The console fonts are compiled in as in the native build, by the same tool, here run by node
 # with the machine's files at hand.
@@ -118,10 +122,39 @@ set(VELORIN_NEVER_WAITS
   std::__2::basic_istream* std::__2::basic_ostream* std::__2::basic_ios*
   std::__2::basic_streambuf* std::__2::basic_istringstream*
   virtual.thunk.to.std::* std::__2::__fs::* std::__2::allocator* operator.new*
-  dlmalloc dlfree __cxx_global_array_dtor* printf_core fmt_fp vsscanf __floatscan strtod)
+  dlmalloc dlfree emmalloc* __cxx_global_array_dtor* printf_core fmt_fp vsscanf __floatscan strtod
+  # The searches and ephemerides of the observing and time layers, which know no host.
+  velorin::addTrackRow* velorin::daysOutsideTrack* velorin::earthHeliocentric_au*
+  velorin::extrapolationMark* velorin::featureLongitudeAt* velorin::featureTransits*
+  velorin::findTrack* velorin::isObservable* velorin::jupiterHeliocentric_au*
+  velorin::jupiterNorthPole* velorin::meridianCrossings* velorin::moonDiskMarks*
+  velorin::moonEventCode* velorin::moonEvents* velorin::moonJovicentric_km*
+  velorin::moonMeanMotion* velorin::moonName* velorin::moonNumeral* velorin::moonRadius_km*
+  velorin::mutualEventCode* velorin::mutualEvents* velorin::nightSky* velorin::parseSite*
+  velorin::parseTracks* velorin::preciseCentralMeridians* velorin::siteAltitudes*
+  velorin::trackLongitude* velorin::ttDaysFromJ2000* velorin::ttMinusUtc_s*
+  velorin::withinPreciseSpan* velorin::PreciseMeridianSpan::* velorin::SiteAltitudeSpan::*
+  # Drawing on a page, text, numbers and pictures in memory: the floor, below the host interface.
+  # (Not what writes files: a file is synced to the disk, and the page's sync is a wait.)
+  velorin::drawCircle* velorin::drawGlyph* velorin::drawGlyphs* velorin::drawLine*
+  velorin::floodFill* velorin::fontForCellHeight* velorin::textDump* velorin::textGridFor*
+  velorin::ellipseAxes* velorin::diskHalfWidth* velorin::diskRow* velorin::projectOnDisk*
+  velorin::formatPlainNumber* velorin::formatWithMask* velorin::fromChars* velorin::parseNumber*
+  velorin::roundHalfEven* velorin::toCharsScientific* velorin::trimmed* velorin::terminalSafe*
+  velorin::quotedWord* velorin::cp437ToUnicode* velorin::cp437ToUtf8* velorin::unicodeToCp437*
+  velorin::utf8ToCp437* velorin::decodeUtf8*
+  velorin::describe* velorin::pagePng* velorin::pageToRgb*
+  velorin::Page::* velorin::Font::* velorin::ItemReader::*
+  velorin::FatalError::* velorin::FrameTracker::*
+  velorin::FrameChanges::* velorin::GifLzwEncoder::*
+  velorin::NutationSteps::*)
 list(JOIN VELORIN_NEVER_WAITS , never_waits)
+# The final optimisation and the allocator for size: the page's program spends a few milliseconds
+# a frame at most, and the download is what a phone at the telescope waits for.
 target_link_options(velorin_web PRIVATE
   -fexceptions
+  -Oz
+  -sMALLOC=emmalloc
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   "SHELL:-sASYNCIFY_REMOVE=[${never_waits}]"
   -sALLOW_MEMORY_GROWTH=1
