@@ -113,7 +113,7 @@ constexpr const char* kUsage =
     "\n"
     "Exit status: 0 at the end, 1 after a fatal error, 2 for a bad command line.\n";
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRule kOptions[] = {
     {"--help", false, false, "-h"},
     {"--version"},
     {"--headless"},
@@ -157,7 +157,7 @@ Invocation parseInvocation(const std::vector<std::string_view>& args) {
     Invocation run;
     bool headlessOnlyOption = false;  // --keys, --keys-file, --clock, --screenshot or --text
     for (const GivenOption& given : line.options) {
-        const std::string_view option = given.spec->name;
+        const std::string_view option = given.rule->name;
         const std::string_view value = given.value;
         const auto fileName = [&]() {
             if (value.empty()) throw UsageError(std::string(option) + " needs a file name");

@@ -23,7 +23,7 @@ constexpr const char* kUsage =
     "\n"
     "Exit status: 0 done, 1 the output could not be written, 2 a bad command line.\n";
 
-constexpr OptionSpec kOptions[] = {{"--help", false, false, "-h"}};
+constexpr OptionRule kOptions[] = {{"--help", false, false, "-h"}};
 
 // Degrees to the thousandth, 360 rounding round to 0.
 std::string thousandths(double deg) {

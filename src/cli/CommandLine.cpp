@@ -10,11 +10,11 @@ namespace velorin {
 
 bool CommandLine::has(std::string_view name) const {
     return std::any_of(options.begin(), options.end(),
-                       [name](const GivenOption& given) { return given.spec->name == name; });
+                       [name](const GivenOption& given) { return given.rule->name == name; });
 }
 
 CommandLine readCommandLine(const std::vector<std::string_view>& words,
-                            std::span<const OptionSpec> table, std::size_t mostOperands) {
+                            std::span<const OptionRule> table, std::size_t mostOperands) {
     CommandLine line;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string_view word = words[i];
@@ -32,16 +32,16 @@ CommandLine readCommandLine(const std::vector<std::string_view>& words,
             name = word.substr(0, equals);
             inlineValue = word.substr(equals + 1);
         }
-        const auto spec = std::find_if(table.begin(), table.end(), [name](const OptionSpec& s) {
+        const auto rule = std::find_if(table.begin(), table.end(), [name](const OptionRule& s) {
             return s.name == name || (!s.alias.empty() && s.alias == name);
         });
-        if (spec == table.end()) throw UsageError("unknown option " + quotedWord(word));
+        if (rule == table.end()) throw UsageError("unknown option " + quotedWord(word));
         const std::string shownName(name);
-        if (!spec->repeatable && line.has(spec->name)) {
+        if (!rule->repeatable && line.has(rule->name)) {
             throw UsageError(shownName + " is given twice");
         }
-        GivenOption given{&*spec, name, {}};
-        if (!spec->takesValue) {
+        GivenOption given{&*rule, name, {}};
+        if (!rule->takesValue) {
             if (inlineValue) throw UsageError(shownName + " takes no value");
         } else if (inlineValue) {
             given.value = *inlineValue;

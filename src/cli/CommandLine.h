@@ -15,7 +15,7 @@
 namespace velorin {
 
 
-struct OptionSpec {
+struct OptionRule {
     std::string_view name;        // "--days"
     bool takesValue = false;      // a value follows, inline or as the next word
     bool repeatable = false;      // may be given more than once
@@ -23,7 +23,7 @@ struct OptionSpec {
 };
 
 struct GivenOption {
-    const OptionSpec* spec = nullptr;
+    const OptionRule* rule = nullptr;
     std::string_view written;  // as the user wrote its name ("-h" for "--help")
     std::string_view value;    // empty for an option that takes none
 };
@@ -38,7 +38,7 @@ struct CommandLine {
 // Throws UsageError for an unknown option, an option given twice that is not repeatable, a value
 // missing or given to an option that takes none, and an operand beyond `mostOperands`.
 CommandLine readCommandLine(const std::vector<std::string_view>& words,
-                            std::span<const OptionSpec> table, std::size_t mostOperands = 0);
+                            std::span<const OptionRule> table, std::size_t mostOperands = 0);
 
 // "COMMAND: WHY[SUFFIX]" as one terminal-safe line on `err`; returns 2, the status of a command
 // line that cannot be used.

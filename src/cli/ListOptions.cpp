@@ -66,4 +66,20 @@ std::optional<UsageError> unusableTzRefusal() {
                       "--tz AREA/CITY");
 }
 
+std::optional<UsageError> useListZone(const std::string& zone, bool utOnly,
+                                      std::optional<LocalZoneScope>& scope) {
+    if (!zone.empty()) {
+        scope.emplace(zone);
+        return std::nullopt;
+    }
+    if (utOnly) return std::nullopt;
+    return unusableTzRefusal();
+}
+
+std::optional<UsageError> listEndRefusal(double to_s) {
+    const double end_s = static_cast<double>(daysFromCivil(kListEndYear, 1, 1)) * kSecondsPerDay;
+    if (to_s <= end_s) return std::nullopt;
+    return UsageError("the list must end before " + std::to_string(kListEndYear) + "-01-01");
+}
+
 }  // namespace velorin

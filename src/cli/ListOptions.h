@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "text/UsageError.h"
+#include "time/TimeZone.h"
 #include "time/PreciseMeridian.h"
 
 namespace velorin {
@@ -32,5 +33,15 @@ std::string readZoneOption(std::string_view text);
 // Why local times cannot be given without --tz: TZ names no zone (the C library would take it
 // as UT without a word); nothing when they can.
 std::optional<UsageError> unusableTzRefusal();
+
+// The zone of a list's local times: --tz's `zone`, set in `scope` for as long as it lives, or the
+// computer's. With no --tz and a TZ that names no zone, the refusal, unless the list holds UT
+// alone (`utOnly`: an iCalendar list).
+std::optional<UsageError> useListZone(const std::string& zone, bool utOnly,
+                                      std::optional<LocalZoneScope>& scope);
+
+// The refusal of a list that ends at `to_s` (UTC POSIX seconds), past the years the lists cover;
+// nothing when it ends in time.
+std::optional<UsageError> listEndRefusal(double to_s);
 
 }  // namespace velorin

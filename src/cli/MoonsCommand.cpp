@@ -86,7 +86,7 @@ Format parseFormat(std::string_view text) {
     throw UsageError("--format " + quotedWord(text) + ": expected text, csv or ics");
 }
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRule kOptions[] = {
     {"--help", false, false, "-h"}, {"--from", true}, {"--days", true},   {"--site", true},
     {"--moon", true, true},         {"--mutual"},     {"--format", true}, {"--min-altitude", true},
     {"--max-sun-altitude", true},   {"--tz", true},
@@ -96,7 +96,7 @@ Options parseOptions(const std::vector<std::string_view>& args, double now_s) {
     const CommandLine line = readCommandLine(args, kOptions);
     Options options;
     for (const GivenOption& given : line.options) {
-        const std::string_view name = given.spec->name;
+        const std::string_view name = given.rule->name;
         const std::string_view value = given.value;
         if (name == "--help") {
             options.help = true;
@@ -144,19 +144,15 @@ int runMoonsCommand(const std::vector<std::string_view>& args, const CommandCont
         context.out << kUsage;
         return finishStandardOutput(context.out, context.err, kCommand);
     }
+    const bool utOnly = options.format == Format::Ics;  // the calendar holds UT alone
     std::optional<LocalZoneScope> zone;
-    if (!options.zone.empty()) {
-        zone.emplace(options.zone);
-    } else if (const std::optional<UsageError> refusal = unusableTzRefusal();
-               refusal && options.format != Format::Ics) {  // the calendar holds UT alone
+    if (const std::optional<UsageError> refusal = useListZone(options.zone, utOnly, zone)) {
         return reportUsageError(context.err, kCommand, *refusal);
     }
     const double from_s = options.from_s.value_or(context.now_s);
     const double to_s = from_s + options.days * kSecondsPerDay;
-    const double end_s = static_cast<double>(daysFromCivil(kListEndYear, 1, 1)) * kSecondsPerDay;
-    if (!(to_s <= end_s)) {
-        context.err << "velorin moons: the list must end before " << kListEndYear << "-01-01\n";
-        return 2;
+    if (const std::optional<UsageError> refusal = listEndRefusal(to_s)) {
+        return reportUsageError(context.err, kCommand, *refusal);
     }
     MoonListing listing =
         moonListing(from_s, to_s, options.moons, options.site, options.limits, options.mutual);

@@ -87,7 +87,7 @@ std::optional<Civil> parseDate(std::string_view text) {
     return Civil{c.year, c.month, c.day, 0, 0, 0};
 }
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRule kOptions[] = {
     {"--help", false, false, "-h"},
     {"--site", true},
     {"--date", true},
@@ -99,7 +99,7 @@ Options parseOptions(const std::vector<std::string_view>& args) {
     const CommandLine line = readCommandLine(args, kOptions);
     Options options;
     for (const GivenOption& given : line.options) {
-        const std::string_view name = given.spec->name;
+        const std::string_view name = given.rule->name;
         const std::string_view value = given.value;
         if (name == "--help") {
             options.help = true;
@@ -192,9 +192,7 @@ int runTonightCommand(const std::vector<std::string_view>& args, const CommandCo
     }
     // The night runs from local noon to noon, so even the calendar needs the zone.
     std::optional<LocalZoneScope> zone;
-    if (!options.zone.empty()) {
-        zone.emplace(options.zone);
-    } else if (const std::optional<UsageError> refusal = unusableTzRefusal()) {
+    if (const std::optional<UsageError> refusal = useListZone(options.zone, false, zone)) {
         return reportUsageError(context.err, kCommand, *refusal);
     }
     const Civil date = options.date.value_or(localCivil(std::llround(context.now_s)).civil);

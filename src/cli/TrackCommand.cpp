@@ -53,7 +53,7 @@ constexpr const char* kUsage =
     "Exit status: 0 done, 1 a data file could not be used or tracks.csv not written, 2 a bad\n"
     "command line.\n";
 
-constexpr OptionSpec kOptions[] = {{"--help", false, false, "-h"}, {"--note", true}};
+constexpr OptionRule kOptions[] = {{"--help", false, false, "-h"}, {"--note", true}};
 
 constexpr const char* kDefaultSource = "observed";
 constexpr const char* kNewFileComment =
@@ -113,7 +113,7 @@ Request parseRequest(const std::vector<std::string_view>& args, double now_s) {
     if (request.feature.empty()) throw UsageError("FEATURE is empty");
     request.instant_s = parseInstant(line.operands[1], now_s);
     for (const GivenOption& given : line.options) {
-        if (given.spec->name != "--note") continue;
+        if (given.rule->name != "--note") continue;
         const std::string_view note = trimmed(given.value, " \t");
         if (note.empty()) throw UsageError("--note needs a text");
         if (!isTrackFieldText(note)) {
