@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "text/UsageError.h"
-#include "time/TimeZone.h"
 #include "time/PreciseMeridian.h"
+#include "time/TimeZone.h"
 
 namespace velorin {
 

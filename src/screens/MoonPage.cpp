@@ -14,6 +14,7 @@
 #include "observing/MoonEvents.h"
 #include "observing/SiteText.h"
 #include "observing/Tracks.h"
+#include "screens/ListPage.h"
 #include "time/Instant.h"
 
 namespace velorin {
@@ -22,32 +23,6 @@ namespace {
 
 constexpr double kSpan_s = 24 * 3600;
 constexpr std::size_t kContactsPerPage = 14;
-constexpr const char* kPause = "Press <Enter>.";
-constexpr const char* kDegree = "\xF8";
-
-std::string minuteText(double posix) {
-    const UtcFields f = utcFieldsFromPosixSeconds(std::round(posix / 60) * 60);
-    char text[40];
-    std::snprintf(text, sizeof text, "%02d-%02d-%04lld %02d:%02d", f.month, f.day,
-                  static_cast<long long>(f.year), f.hour, f.minute);
-    return text;
-}
-
-std::string localZoneText(double utOffsetHours) {
-    const long long minutes = std::llround(-utOffsetHours * 60);
-    const long long magnitude = std::min<long long>(std::llabs(minutes), 999 * 60);
-    char text[48];
-    std::snprintf(text, sizeof text, "UT%c%02lld:%02lld", minutes < 0 ? '-' : '+', magnitude / 60,
-                  magnitude % 60);
-    return text;
-}
-
-std::string altitudeText(double degrees) {
-    char text[24];
-    const double rounded = std::round(degrees * 10) / 10;
-    std::snprintf(text, sizeof text, "%.1f%s", rounded == 0 ? 0.0 : rounded, kDegree);
-    return text;
-}
 
 std::string row(const std::string& moon, const std::string& event, const std::string& ut,
                 const std::string& local, const std::string& jupiter, const std::string& sun,
@@ -88,24 +63,27 @@ std::vector<std::vector<std::string>> moonPages(const ProgramState& state,
             span += " (" + std::to_string(page + 1) + " of " + std::to_string(pageCount) + ")";
         }
         lines.push_back(span + ".");
-        lines.push_back(" Tr transit, Sh shadow, Ec eclipse, Oc occultation; I/E in/out, D/R off/on.");
+        lines.push_back(
+            " Tr transit, Sh shadow, Ec eclipse, Oc occultation; I/E in/out, D/R off/on.");
         lines.push_back(withSite ? " Altitudes of Jupiter and the Sun at " + siteText(*site) + "."
                                  : siteHint);
         lines.push_back("");
-        lines.push_back(row("Moon", "Event", "UT", "Local (" + localZoneText(state.utOffsetHours) + ")",
-                            "Jupiter", "Sun", "", withSite));
+        lines.push_back(row("Moon", "Event", "UT",
+                            "Local (" + localZoneText(state.utOffsetHours) + ")", "Jupiter", "Sun",
+                            "", withSite));
         lines.push_back(std::string(withSite ? 78 : 62, '-'));
         const std::size_t first = page * kContactsPerPage;
         const std::size_t end = std::min(contacts.size(), first + kContactsPerPage);
         for (std::size_t i = first; i < end; ++i) {
             const Contact& c = contacts[i];
             const double t = c.event.utcPosixSeconds;
-            lines.push_back(row(std::string(moonNumeral(c.event.moon)) + " " + moonName(c.event.moon),
-                                moonEventCode(c.event.kind), minuteText(t),
-                                minuteText(t - state.utOffsetHours * 3600),
-                                c.altitudes ? altitudeText(c.altitudes->jupiter_deg) : "",
-                                c.altitudes ? altitudeText(c.altitudes->sun_deg) : "",
-                                c.event.seen ? "" : "unseen", withSite));
+            lines.push_back(
+                row(std::string(moonNumeral(c.event.moon)) + " " + moonName(c.event.moon),
+                    moonEventCode(c.event.kind), minuteText(t),
+                    minuteText(t - state.utOffsetHours * 3600),
+                    c.altitudes ? altitudeText(c.altitudes->jupiter_deg) : "",
+                    c.altitudes ? altitudeText(c.altitudes->sun_deg) : "",
+                    c.event.seen ? "" : "unseen", withSite));
         }
         if (contacts.empty()) lines.push_back(" No event in these 24 hours.");
         lines.push_back("");
@@ -126,21 +104,7 @@ void showMoonPage(Program& program) {
         contacts.push_back(c);
     }
 
-    ScreenServices& screen = program.screen;
-    const int front = static_cast<int>(state.frontPage);
-    screen.setGraphicsMode(front, front);
-    screen.clearScreen();
-    screen.setTextRows(25);
-    const std::string siteHint = program.siteHint.value_or(
-        " Start VELORIN with --site LAT,LON for Jupiter's altitude at your site.");
-    for (const std::vector<std::string>& page :
-         moonPages(state, program.site, siteHint, from_s, contacts)) {
-        screen.clearScreen();
-        for (const std::string& line : page) screen.printText(line);
-        screen.readText(kPause);
-    }
-    screen.clearScreen();
-    screen.setTextRows(43);
+    showListPages(program, moonPages(state, program.site, siteHintOf(program), from_s, contacts));
 }
 
 }  // namespace velorin

@@ -17,6 +17,7 @@
 #include "observing/SiteText.h"
 #include "observing/Tracks.h"
 #include "observing/Transits.h"
+#include "screens/ListPage.h"
 #include "text/Cp437.h"
 #include "time/Instant.h"
 #include "time/PreciseMeridian.h"
@@ -27,34 +28,7 @@ namespace {
 
 constexpr double kSpan_s = 24 * 3600;
 constexpr std::size_t kTransitsPerPage = 14;
-constexpr const char* kPause = "Press <Enter>.";
 constexpr char kDegree[] = {kDegreeSignCp437, 0};
-
-// "MM-DD-YYYY HH:MM" of an instant, to the nearest minute.
-std::string minuteText(double posix) {
-    const UtcFields f = utcFieldsFromPosixSeconds(std::round(posix / 60) * 60);
-    char text[40];
-    std::snprintf(text, sizeof text, "%02d-%02d-%04lld %02d:%02d", f.month, f.day,
-                  static_cast<long long>(f.year), f.hour, f.minute);
-    return text;
-}
-
-// Local time minus UT, "UT+01:00"; utOffsetHours is UT minus local time.
-std::string localZoneText(double utOffsetHours) {
-    const long long minutes = std::llround(-utOffsetHours * 60);
-    const long long magnitude = std::min<long long>(std::llabs(minutes), 999 * 60);
-    char text[48];  // room for any long long, which is all GCC can tell of the fields
-    std::snprintf(text, sizeof text, "UT%c%02lld:%02lld", minutes < 0 ? '-' : '+', magnitude / 60,
-                  magnitude % 60);
-    return text;
-}
-
-std::string altitudeText(double degrees) {
-    char text[24];
-    const double rounded = std::round(degrees * 10) / 10;
-    std::snprintf(text, sizeof text, "%.1f%s", rounded == 0 ? 0.0 : rounded, kDegree);
-    return text;
-}
 
 std::string row(const std::string& feature, const std::string& longitude, const std::string& ut,
                 const std::string& local, const std::string& jupiter, const std::string& sun,
@@ -146,22 +120,8 @@ void showTransitPage(Program& program) {
     const std::vector<Transit> transits =
         featureTransits(state, rows, from_s, from_s + kSpan_s, program.site);
 
-    ScreenServices& screen = program.screen;
-    const int front = static_cast<int>(state.frontPage);
-    screen.setGraphicsMode(front, front);
-    screen.clearScreen();
-    screen.setTextRows(25);
-    for (const std::vector<std::string>& page :
-         transitPages(state, program.site,
-                      program.siteHint.value_or(" Start VELORIN with --site LAT,LON for Jupiter's "
-                                                "altitude at your site."),
-                      from_s, transits)) {
-        screen.clearScreen();
-        for (const std::string& line : page) screen.printText(line);
-        screen.readText(kPause);
-    }
-    screen.clearScreen();
-    screen.setTextRows(43);
+    showListPages(program,
+                  transitPages(state, program.site, siteHintOf(program), from_s, transits));
 }
 
 }  // namespace velorin
