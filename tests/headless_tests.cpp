@@ -252,6 +252,34 @@ TEST(ClockOption, AWrittenZoneIsTakenToTheComputersLocalTime) {
     EXPECT_EQ(plain->hour, 20);
 }
 
+// The web page reads zoned times and "now" on its own clock (the zone of its Site panel).
+std::vector<double> instantsAsked;
+
+std::optional<LocalTime> tenHoursAhead(double posix_s) {
+    instantsAsked.push_back(posix_s);
+    if (posix_s > 1e11) return std::nullopt;
+    return civilTimeAt(posix_s + 10 * 3600);
+}
+
+TEST(ClockOption, AHostsClockReadsZonedTimesAndNow) {
+    instantsAsked.clear();
+    const auto zoned = parseClockOption("1994-07-16T20:13:05.25Z", nullptr, tenHoursAhead);
+    ASSERT_TRUE(zoned);
+    EXPECT_EQ(instantsAsked.back(), 774389585.25);
+    EXPECT_EQ(zoned->day, 17);
+    EXPECT_EQ(zoned->hour, 6);
+    EXPECT_DOUBLE_EQ(zoned->second, 5.25);
+    ASSERT_TRUE(parseClockOption("now", nullptr, tenHoursAhead));
+    EXPECT_GT(instantsAsked.back(), 1.7e9);
+    const auto plain = parseClockOption("1994-07-16 20:13", nullptr, tenHoursAhead);  // as written
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->hour, 20);
+    EXPECT_EQ(instantsAsked.size(), 2u);
+    std::string whyNot;
+    EXPECT_FALSE(parseClockOption("9999-01-01T00:00Z", &whyNot, tenHoursAhead));
+    EXPECT_EQ(whyNot, "this computer cannot show that instant in its time zone");
+}
+
 TEST(PngWriter, EveryAttributeInTheExactPaletteColour) {
     TempDir dir;
     Page page;
