@@ -147,7 +147,9 @@ set(VELORIN_NEVER_WAITS
   velorin::Page::* velorin::Font::* velorin::ItemReader::*
   velorin::FatalError::* velorin::FrameTracker::*
   velorin::FrameChanges::* velorin::GifLzwEncoder::*
-  velorin::NutationSteps::*)
+  velorin::NutationSteps::*
+  # The page's clock and the clock option read on it.
+  velorin::pageLocalTimeAt* velorin::pageClockNow* velorin::parseClockOption*)
 list(JOIN VELORIN_NEVER_WAITS , never_waits)
 # The final optimisation and the allocator for size: the page's program spends a few milliseconds
 # a frame at most, and the download is what a phone at the telescope waits for.

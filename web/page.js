@@ -10,6 +10,7 @@ const WORK = '/velorin';
 const SHIPPED = '/shipped';
 const MAX_LOADED_FILE_BYTES = 64 << 20;  // the program's own limit for an input file
 const SITE_KEY = 'velorin.site';
+const ZONE_KEY = 'velorin.zone';
 const PAD_KEY = 'velorin.pad';
 // Where the program writes the pictures it makes for the page (WebPictures.cpp).
 const PICTURE = '/tmp/velorin-picture.png';
@@ -44,6 +45,11 @@ const velorinHost = {
 
   clockText() {
     return query.get('clock') || '';
+  },
+
+  // The page's wall clock at `posix_ms` (wallClockAt), for the program's clock and offset.
+  wallClockAt(posix_ms) {
+    return wallClockAt(posix_ms);
   },
 
   // ?shadows: the view starts with the moons' shadows on it, as --shadows does.
@@ -316,6 +322,108 @@ document.getElementById('shipped').addEventListener('click', useShippedFiles);
 document.getElementById('fatal-shipped').addEventListener('click', useShippedFiles);
 document.getElementById('fatal-restart').addEventListener('click', () => location.reload());
 
+// --- the zone ---
+
+// Every local time of the page (the program's clock, the offset from UT it starts with, the
+// names of saved pictures) is read through wallClockAt, in the zone chosen in the Site panel, or
+// the browser's when none is.
+
+// The browser's own name of the zone `name` ('australia/sydney': 'Australia/Sydney'), or null
+// when it knows no such zone.
+function knownZone(name) {
+  try {
+    return new Intl.DateTimeFormat('en', { timeZone: name }).resolvedOptions().timeZone;
+  } catch (error) {
+    return null;
+  }
+}
+
+const browserZone = new Intl.DateTimeFormat().resolvedOptions().timeZone || '';
+const storedZone = localStorage.getItem(ZONE_KEY);
+const chosenZone = storedZone === null ? null : knownZone(storedZone);
+const zoneFormat = chosenZone && new Intl.DateTimeFormat('en-US', {
+  timeZone: chosenZone, hourCycle: 'h23', era: 'short', year: 'numeric', month: 'numeric',
+  day: 'numeric', hour: 'numeric', minute: 'numeric', second: 'numeric',
+});
+
+// The wall clock at the instant `posix_ms`: { year, month, day, hour, minute, second (with its
+// fraction), utOffset_min (the minutes to add to get UT, as Date's getTimezoneOffset counts) },
+// or null for an instant no Date can hold.
+function wallClockAt(posix_ms) {
+  const date = new Date(posix_ms);
+  if (Number.isNaN(date.getTime())) return null;
+  if (!zoneFormat) {
+    return {
+      year: date.getFullYear(), month: date.getMonth() + 1, day: date.getDate(),
+      hour: date.getHours(), minute: date.getMinutes(),
+      second: date.getSeconds() + date.getMilliseconds() / 1000,
+      utOffset_min: Math.round(date.getTimezoneOffset()),
+    };
+  }
+  const field = {};
+  for (const { type, value } of zoneFormat.formatToParts(date)) field[type] = value;
+  const number = (type) => Number(field[type]);
+  const year = field.era === 'BC' ? 1 - number('year') : number('year');
+  const wall = new Date(0);
+  wall.setUTCFullYear(year, number('month') - 1, number('day'));
+  wall.setUTCHours(number('hour'), number('minute'), number('second'));
+  const whole_ms = date.getTime() - (((date.getTime() % 1000) + 1000) % 1000);
+  const clock = {
+    year, month: number('month'), day: number('day'), hour: number('hour'),
+    minute: number('minute'), second: number('second') + (date.getTime() - whole_ms) / 1000,
+    utOffset_min: Math.round((whole_ms - wall.getTime()) / 60000),
+  };
+  // At the ends of Date's range the wall clock may lie beyond it.
+  return Object.values(clock).every(Number.isFinite) ? clock : null;
+}
+
+const zoneInput = document.getElementById('zone');
+const zoneNote = document.getElementById('zone-note');
+
+function showZone() {
+  zoneInput.value = chosenZone || '';
+  zoneInput.placeholder = browserZone;
+  if (storedZone !== null && !chosenZone) {
+    zoneNote.textContent = `This browser knows no zone "${storedZone}": the times follow ` +
+      `the browser's zone, ${browserZone}.`;
+  } else if (chosenZone) {
+    zoneNote.textContent = `The times follow ${chosenZone}; the browser's zone is ${browserZone}.`;
+  } else {
+    zoneNote.textContent = `The times follow the browser's zone, ${browserZone}.`;
+  }
+  if (Intl.supportedValuesOf) {
+    const list = document.getElementById('zones');
+    for (const zone of Intl.supportedValuesOf('timeZone')) list.append(new Option(zone));
+  }
+}
+
+function rememberZone() {
+  const typed = zoneInput.value.trim();
+  if (typed === '') {
+    localStorage.removeItem(ZONE_KEY);
+    location.reload();
+    return;
+  }
+  const zone = knownZone(typed);
+  if (!zone) {
+    zoneNote.textContent = `"${typed}" is no time zone this browser knows: ` +
+      'give one from the list, such as Europe/Berlin.';
+    return;
+  }
+  localStorage.setItem(ZONE_KEY, zone);
+  location.reload();
+}
+
+document.getElementById('zone-save').addEventListener('click', rememberZone);
+zoneInput.addEventListener('keydown', (event) => {
+  if (event.key === 'Enter') rememberZone();
+});
+document.getElementById('zone-browser').addEventListener('click', () => {
+  localStorage.removeItem(ZONE_KEY);
+  location.reload();
+});
+showZone();
+
 // --- site ---
 
 const latitudeInput = document.getElementById('latitude');
@@ -412,10 +520,10 @@ function toggleFullscreen() {
 }
 
 function timedName(extension) {
-  const now = new Date();
-  const two = (n) => String(n).padStart(2, '0');
-  return 'velorin-' + now.getFullYear() + two(now.getMonth() + 1) + two(now.getDate()) +
-    '-' + two(now.getHours()) + two(now.getMinutes()) + two(now.getSeconds()) + '.' + extension;
+  const now = wallClockAt(Date.now());
+  const two = (n) => String(Math.floor(n)).padStart(2, '0');
+  return 'velorin-' + now.year + two(now.month) + two(now.day) +
+    '-' + two(now.hour) + two(now.minute) + two(now.second) + '.' + extension;
 }
 
 // A file the program wrote into /tmp, handed to the browser as a download.

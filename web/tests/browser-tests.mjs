@@ -124,10 +124,11 @@ function nativeFolder(files = {}) {
 }
 
 // The native screen after `keys`, as RGBA like a canvas's, the error line if any, and the PNG
-// file's bytes. `more`: further options (--aspect, --record FILE).
+// file's bytes. `more`: further options (--aspect, --record FILE, a --clock of its own).
 function nativeScreen(folder, keys, site = null, more = []) {
   const siteOption = site ? ['--site', site.join(',')] : [];
-  const result = spawnSync(options.native, ['--headless', '--keys', keys, '--clock', CLOCK,
+  const clock = more.includes('--clock') ? [] : ['--clock', CLOCK];
+  const result = spawnSync(options.native, ['--headless', '--keys', keys, ...clock,
     '--screenshot', 'screen.png', ...siteOption, ...more], { cwd: folder, encoding: 'utf8' });
   if (result.status !== 0 && result.status !== 1) {
     throw new Error(`native run of ${JSON.stringify(keys)}: status ${result.status} ${result.stderr}`);
@@ -410,6 +411,46 @@ async function main() {
       check(!differs, differs);
     } finally {
       await page.context().close();
+    }
+  });
+
+  // On a browser in UT, at an instant of Sydney's summer (UT+11): the page's clock, the offset it
+  // starts with and the one the title screen offers follow the zone chosen in the Site panel.
+  await test('a time zone chosen in the Site panel is kept, and the clock and the offset follow it; ' +
+    'an unknown one is refused', async () => {
+    const context = await browser.newContext({ timezoneId: 'UTC', viewport: { width: 1024, height: 800 } });
+    await context.clock.setFixedTime(new Date('2026-12-25T00:00:00Z'));
+    const page = await openPage('', context);
+    try {
+      const settings = await page.evaluate(() => FS.readFile('/velorin/velorin5.cfg', { encoding: 'utf8' }));
+      check(settings.endsWith('\r\n 0 \r\n'), `the browser's offset 0 is not seeded: ${JSON.stringify(settings)}`);
+      await page.click('#site-button');
+      check(await page.textContent('#zone-note') === "The times follow the browser's zone, UTC.",
+        await page.textContent('#zone-note'));
+      await page.evaluate(() => { window.notReloaded = true; });
+      await page.fill('#zone', 'Mars/Olympus');
+      await page.click('#zone-save');
+      const refused = await page.textContent('#zone-note');
+      check(refused === '"Mars/Olympus" is no time zone this browser knows: give one from the list, ' +
+        'such as Europe/Berlin.', refused);
+      check(await page.evaluate(() => window.notReloaded === true), 'reloaded with an unknown zone');
+      await page.fill('#zone', 'australia/sydney');
+      await Promise.all([page.waitForEvent('load'), page.press('#zone', 'Enter')]);
+      await waitUntilIdle(page);
+      await page.click('#site-button');
+      check(await page.inputValue('#zone') === 'Australia/Sydney', await page.inputValue('#zone'));
+      await page.screenshot({ path: join(options.out, 'page-site-zone.png') });
+      await page.click('#site-button');
+      const folder = nativeFolder({ 'velorin5.cfg': settings });
+      for (const keys of ['', String.raw`\r`]) {
+        if (keys) await typeScript(page, keys);
+        const native = nativeScreen(folder, keys, null,
+          ['--clock', '2026-12-25 11:00:00', '--computer-offset', '-11']);
+        const differs = difference(`Sydney ${keys}`, await canvasScreen(page), native);
+        check(!differs, `after "${keys}": ${differs}`);
+      }
+    } finally {
+      await context.close();
     }
   });
 

@@ -3,9 +3,10 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 
 #include "ega/Font.h"
-#include "ega/SystemClock.h"
 #include "hosts/web/WebPictures.h"
 #include "text/Cp437.h"
 
@@ -13,6 +14,16 @@
 EM_JS(int, velorinPopKey, (), { return velorinHost.popKey(); });
 EM_ASYNC_JS(void, velorinWaitForInput, (int timeout_ms),
             { await velorinHost.waitForInput(timeout_ms); });
+// The page's wall clock at `posix_ms` into fields: year, month, day, hour, minute, second, and
+// the minutes to add to get UT; 0 when the browser cannot show that instant.
+EM_JS(int, velorinWallClock, (double posix_ms, double* fields), {
+    const clock = velorinHost.wallClockAt(posix_ms);
+    if (!clock) return 0;
+    const values = [clock.year, clock.month, clock.day, clock.hour, clock.minute, clock.second,
+                    clock.utOffset_min];
+    values.forEach((value, i) => { HEAPF64[(fields >> 3) + i] = value; });
+    return 1;
+});
 EM_JS(void, velorinTextEntry, (int on), { velorinHost.textEntry(Boolean(on)); });
 // The canvas's picture as RGBA pixels, `width_px` x `height_px`, of which the `count` rectangles
 // at `rects` (x, y, width, height each) changed; none: the picture is unchanged.
@@ -32,6 +43,35 @@ constexpr int kFunctionKeyBase = 256;
 WebHost* runningHost = nullptr;
 
 }  // namespace
+
+std::optional<PageClockReading> pageClockAt(double posix_s) {
+    double fields[7] = {};
+    if (!std::isfinite(posix_s) || velorinWallClock(posix_s * 1000, fields) == 0) {
+        return std::nullopt;
+    }
+    for (const double field : fields) {
+        if (!(std::abs(field) < 1e9)) return std::nullopt;  // no int could hold it
+    }
+    PageClockReading reading;
+    reading.time = LocalTime{static_cast<int>(fields[0]), static_cast<int>(fields[1]),
+                             static_cast<int>(fields[2]), static_cast<int>(fields[3]),
+                             static_cast<int>(fields[4]), fields[5]};
+    reading.utOffset_min = static_cast<int>(fields[6]);
+    return reading;
+}
+
+std::optional<LocalTime> pageLocalTimeAt(double posix_s) {
+    const std::optional<PageClockReading> reading = pageClockAt(posix_s);
+    if (!reading) return std::nullopt;
+    return reading->time;
+}
+
+PageClockReading pageClockNow() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    // The present is an instant every browser can show; the start of 1970 UT stands in for it.
+    return pageClockAt(std::chrono::duration<double>(now).count())
+        .value_or(PageClockReading{LocalTime{1970, 1, 1, 0, 0, 0}, 0});
+}
 
 std::string keyTextOf(int key) {
     if (key >= kFunctionKeyBase && key < kFunctionKeyBase + 256) {
@@ -103,7 +143,7 @@ std::string WebHost::pollKey() { return keyTextOf(velorinPopKey()); }
 
 void WebHost::waitForInput(int timeout_ms) { velorinWaitForInput(timeout_ms); }
 
-LocalTime WebHost::readClock() { return fixedClock_ ? *fixedClock_ : systemLocalTime(); }
+LocalTime WebHost::readClock() { return fixedClock_ ? *fixedClock_ : pageClockNow().time; }
 
 }  // namespace velorin
 

@@ -18,7 +18,7 @@ namespace velorin {
 
 class WebHost : public Host {
 public:
-    // `clock`: a local time that stands still; nothing: the browser's clock.
+    // `clock`: a local time that stands still; nothing: the page's clock (pageClockAt).
     explicit WebHost(std::optional<LocalTime> clock);
     ~WebHost() override;
     WebHost(const WebHost&) = delete;
@@ -51,6 +51,17 @@ private:
     Palette shownPalette_{};
     bool haveFrame_ = false;
 };
+
+// The page's wall clock at a UTC POSIX instant: the zone chosen in its Site panel, else the
+// browser's. Nothing for an instant the browser cannot show.
+struct PageClockReading {
+    LocalTime time;
+    int utOffset_min = 0;  // the minutes to add to `time` to get UT
+};
+std::optional<PageClockReading> pageClockAt(double posix_s);
+std::optional<LocalTime> pageLocalTimeAt(double posix_s);
+// The page's clock now.
+PageClockReading pageClockNow();
 
 // The key text of a key number from the page, "" for none.
 std::string keyTextOf(int key);

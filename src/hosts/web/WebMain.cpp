@@ -1,14 +1,14 @@
 // The entry point of the web page. The page has mounted the IndexedDB folder /velorin and read
 // it back before this runs; the shipped files are built in under /shipped. /velorin is made ready
 // as `velorin prepare-folder` makes the user's folder ready (commands/DataFolder.h), with the
-// browser's present offset from UT, and the page is told what the user should know of it. Then
-// the program runs as in the window, at the site the page remembers, with the browser's offset
-// for the title screen to offer, and the page is told how it ended.
+// present offset from UT of the page's clock (the zone of its Site panel, else the browser's), and
+// the page is told what the user should know of it. Then the program runs as in the window, at
+// the site the page remembers, with that offset for the title screen to offer, and the page is
+// told how it ended.
 
 #include <emscripten.h>
 #include <sys/stat.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,8 +23,7 @@
 #include "observing/SiteText.h"
 #include "text/TerminalText.h"
 
-// The hours to add to local time now to get UT, and the page's ?clock= text (malloc'd).
-EM_JS(double, velorinUtOffsetMinutes, (), { return new Date().getTimezoneOffset(); });
+// The page's ?clock= text (malloc'd).
 EM_JS(char*, velorinClockText, (), {
     const text = velorinHost.clockText();
     const size = lengthBytesUTF8(text) + 1;
@@ -55,13 +54,13 @@ using namespace velorin;
 const std::filesystem::path kWork = "/velorin";
 const std::filesystem::path kShipped = "/shipped";
 
-// The hours to add to the browser's local time now to get UT.
-double browserUtOffsetHours() { return std::round(velorinUtOffsetMinutes()) / 60 + 0.0; }
+// The hours to add to the page's local time now to get UT.
+double pageUtOffsetHours() { return pageClockNow().utOffset_min / 60.0 + 0.0; }
 
 void prepareWorkFolder() {
     FolderReport report;
     try {
-        report = prepareDataFolder(kShipped, kWork, browserUtOffsetHours());
+        report = prepareDataFolder(kShipped, kWork, pageUtOffsetHours());
     } catch (const std::runtime_error& error) {
         std::fprintf(stderr, "velorin: %s\n", error.what());
         return;
@@ -87,7 +86,7 @@ std::string taken(char* text) {
 std::optional<LocalTime> pageClock(std::string& whyNot) {
     const std::string clock = taken(velorinClockText());
     if (clock.empty()) return std::nullopt;
-    return parseClockOption(clock, &whyNot);
+    return parseClockOption(clock, &whyNot, pageLocalTimeAt);
 }
 
 }  // namespace
@@ -113,7 +112,7 @@ int main() {
     run.site = site.site;
     run.moonMarks = velorinShadows() != 0;
     run.siteHint = " Give your site under the page's Site button for Jupiter's altitude there.";
-    run.computerUtOffsetHours = browserUtOffsetHours();
+    run.computerUtOffsetHours = pageUtOffsetHours();
     run.presentAtEnd = true;
     const RunOutcome outcome = runOnHost(host, run);
     // Escaped as on a terminal: a NUL of the file would end the text there.
