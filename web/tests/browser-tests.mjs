@@ -2,7 +2,8 @@
 // native program: for each case of the golden screens (tests/golden/cases.tsv), the canvas after
 // its key script must equal, byte for byte, the committed picture that the native tests compare
 // the headless program with (tests/golden/NAME.png). Then a reload that keeps a changed UT
-// offset, the animation's frame rate, a broken file that is not loaded, a broken data file and
+// offset, a time zone of the Site panel that the clock and the offset follow, the animation's
+// frame rate, a broken file that is not loaded, a broken data file and
 // the way back, the server's refusal of a malformed address, a track kept current or kept as
 // edited, and the load time, size and idle cost, which it reports. Then the page as an app: its
 // pictures and recordings against the native ones, a start with the network off and an update to
