@@ -6,6 +6,7 @@
 
 #include "observing/GalileanMoons.h"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -29,6 +30,62 @@ struct GalileanSeries {
 constexpr double kKmPerAu = 149597870.7;
 constexpr double kDaysFrom1950ToJ2000 = 18262.5;
 constexpr double kTwoPi = 2 * std::numbers::pi;
+
+// The series as evaluated: a term of frequency 0 keeps the sine and cosine of its phase.
+struct Term {
+    double amplitude, phase, frequency;
+    bool constant;
+    double sine, cosine;
+};
+
+struct PreparedSeries {
+    double meanLongitudeAtEpoch, meanLongitudeRate;
+    std::vector<Term> a, l, z, zeta;
+};
+
+const std::array<PreparedSeries, kMoonCount>& preparedSeries() {
+    static const std::array<PreparedSeries, kMoonCount> prepared = [] {
+        const auto terms = [](const std::vector<SeriesTerm>& series) {
+            std::vector<Term> out;
+            for (const SeriesTerm& s : series) {
+                const bool constant = s.frequency == 0;
+                out.push_back({s.amplitude, s.phase, s.frequency, constant,
+                               constant ? std::sin(s.phase) : 0, constant ? std::cos(s.phase) : 0});
+            }
+            return out;
+        };
+        std::array<PreparedSeries, kMoonCount> all;
+        for (int moon = 0; moon < kMoonCount; ++moon) {
+            const GalileanSeries& m = kGalileanSeries[moon];
+            all[moon] = {m.meanLongitudeAtEpoch, m.meanLongitudeRate, terms(m.a), terms(m.l),
+                         terms(m.z), terms(m.zeta)};
+        }
+        return all;
+    }();
+    return prepared;
+}
+
+// std::sin and std::cos of one angle (the compiler makes them one call).
+void sinCos(double angle, double& sine, double& cosine) {
+    sine = std::sin(angle);
+    cosine = std::cos(angle);
+}
+
+// std::fmod(x, 2 pi), which is exact, without its slow division: x less the right multiple of
+// 2 pi is representable, so the fused multiply-add gives it exactly.
+double remainderOfTurns(double x) {
+    if (!std::isfinite(x)) return std::fmod(x, kTwoPi);
+    double turns = std::trunc(x / kTwoPi);
+    double r = std::fma(-turns, kTwoPi, x);
+    if (x >= 0 ? r < 0 : r > 0) {
+        turns -= x >= 0 ? 1 : -1;
+        r = std::fma(-turns, kTwoPi, x);
+    } else if (std::abs(r) >= kTwoPi) {
+        turns += x >= 0 ? 1 : -1;
+        r = std::fma(-turns, kTwoPi, x);
+    }
+    return r == 0 ? std::copysign(0.0, x) : r;
+}
 
 }  // namespace
 
@@ -56,32 +113,37 @@ Vector3 moonJovicentric_km(int moon, double tt_d) {
         const double nan = std::nan("");
         return {nan, nan, nan};
     }
-    const GalileanSeries& m = kGalileanSeries[moon];
+    const PreparedSeries& m = preparedSeries()[moon];
     const double t = tt_d + kDaysFrom1950ToJ2000;
     double a = 0, l = m.meanLongitudeAtEpoch + t * m.meanLongitudeRate, k = 0, h = 0, q = 0, p = 0;
-    for (const SeriesTerm& s : m.a) a += s.amplitude * std::cos(s.phase + t * s.frequency);
-    for (const SeriesTerm& s : m.l) l += s.amplitude * std::sin(s.phase + t * s.frequency);
-    l = std::fmod(l, kTwoPi);
-    for (const SeriesTerm& s : m.z) {
-        const double arg = s.phase + t * s.frequency;
-        k += s.amplitude * std::cos(arg);
-        h += s.amplitude * std::sin(arg);
+    for (const Term& s : m.a) a += s.amplitude * (s.constant ? s.cosine : std::cos(s.phase + t * s.frequency));
+    for (const Term& s : m.l) l += s.amplitude * (s.constant ? s.sine : std::sin(s.phase + t * s.frequency));
+    l = remainderOfTurns(l);
+    for (const Term& s : m.z) {
+        double cosine = s.cosine, sine = s.sine;
+        if (!s.constant) sinCos(s.phase + t * s.frequency, sine, cosine);
+        k += s.amplitude * cosine;
+        h += s.amplitude * sine;
     }
-    for (const SeriesTerm& s : m.zeta) {
-        const double arg = s.phase + t * s.frequency;
-        q += s.amplitude * std::cos(arg);
-        p += s.amplitude * std::sin(arg);
+    for (const Term& s : m.zeta) {
+        double cosine = s.cosine, sine = s.sine;
+        if (!s.constant) sinCos(s.phase + t * s.frequency, sine, cosine);
+        q += s.amplitude * cosine;
+        p += s.amplitude * sine;
     }
 
-    // Kepler's equation in the eccentric longitude F: l = F - k sin F + h cos F.
+    // Kepler's equation in the eccentric longitude F: l = F - k sin F + h cos F. The last step
+    // seldom moves F at all, and then its sine and cosine are known.
     double F = l + k * std::sin(l) - h * std::cos(l);
+    double c = 0, s = 0, at = std::nan("");
     for (int i = 0; i < 20; ++i) {
-        const double c = std::cos(F), s = std::sin(F);
+        sinCos(F, s, c);
+        at = F;
         const double step = (l - F + k * s - h * c) / (1 - k * c - h * s);
         F += step;
         if (std::abs(step) < 1e-13) break;
     }
-    const double c = std::cos(F), s = std::sin(F);
+    if (F != at) sinCos(F, s, c);
     const double dle = h * c - k * s;
     const double psi = 1 / (1 + std::sqrt(1 - k * k - h * h));
     const double x1 = a * (c - k - psi * h * dle);
