@@ -6,7 +6,6 @@
 
 #include "observing/GalileanMoons.h"
 
-#include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -30,40 +29,6 @@ struct GalileanSeries {
 constexpr double kKmPerAu = 149597870.7;
 constexpr double kDaysFrom1950ToJ2000 = 18262.5;
 constexpr double kTwoPi = 2 * std::numbers::pi;
-
-// The series as evaluated: a term of frequency 0 keeps the sine and cosine of its phase.
-struct Term {
-    double amplitude, phase, frequency;
-    bool constant;
-    double sine, cosine;
-};
-
-struct PreparedSeries {
-    double meanLongitudeAtEpoch, meanLongitudeRate;
-    std::vector<Term> a, l, z, zeta;
-};
-
-const std::array<PreparedSeries, kMoonCount>& preparedSeries() {
-    static const std::array<PreparedSeries, kMoonCount> prepared = [] {
-        const auto terms = [](const std::vector<SeriesTerm>& series) {
-            std::vector<Term> out;
-            for (const SeriesTerm& s : series) {
-                const bool constant = s.frequency == 0;
-                out.push_back({s.amplitude, s.phase, s.frequency, constant,
-                               constant ? std::sin(s.phase) : 0, constant ? std::cos(s.phase) : 0});
-            }
-            return out;
-        };
-        std::array<PreparedSeries, kMoonCount> all;
-        for (int moon = 0; moon < kMoonCount; ++moon) {
-            const GalileanSeries& m = kGalileanSeries[moon];
-            all[moon] = {m.meanLongitudeAtEpoch, m.meanLongitudeRate, terms(m.a), terms(m.l),
-                         terms(m.z), terms(m.zeta)};
-        }
-        return all;
-    }();
-    return prepared;
-}
 
 // std::sin and std::cos of one angle (the compiler makes them one call).
 void sinCos(double angle, double& sine, double& cosine) {
@@ -113,23 +78,21 @@ Vector3 moonJovicentric_km(int moon, double tt_d) {
         const double nan = std::nan("");
         return {nan, nan, nan};
     }
-    const PreparedSeries& m = preparedSeries()[moon];
+    const GalileanSeries& m = kGalileanSeries[moon];
     const double t = tt_d + kDaysFrom1950ToJ2000;
     double a = 0, l = m.meanLongitudeAtEpoch + t * m.meanLongitudeRate, k = 0, h = 0, q = 0, p = 0;
-    for (const Term& s : m.a) a += s.amplitude * (s.constant ? s.cosine : std::cos(s.phase + t * s.frequency));
-    for (const Term& s : m.l) l += s.amplitude * (s.constant ? s.sine : std::sin(s.phase + t * s.frequency));
+    for (const SeriesTerm& s : m.a) a += s.amplitude * std::cos(s.phase + t * s.frequency);
+    for (const SeriesTerm& s : m.l) l += s.amplitude * std::sin(s.phase + t * s.frequency);
     l = remainderOfTurns(l);
-    for (const Term& s : m.z) {
-        double cosine = s.cosine, sine = s.sine;
-        if (!s.constant) sinCos(s.phase + t * s.frequency, sine, cosine);
-        k += s.amplitude * cosine;
-        h += s.amplitude * sine;
+    for (const SeriesTerm& s : m.z) {
+        const double arg = s.phase + t * s.frequency;
+        k += s.amplitude * std::cos(arg);
+        h += s.amplitude * std::sin(arg);
     }
-    for (const Term& s : m.zeta) {
-        double cosine = s.cosine, sine = s.sine;
-        if (!s.constant) sinCos(s.phase + t * s.frequency, sine, cosine);
-        q += s.amplitude * cosine;
-        p += s.amplitude * sine;
+    for (const SeriesTerm& s : m.zeta) {
+        const double arg = s.phase + t * s.frequency;
+        q += s.amplitude * std::cos(arg);
+        p += s.amplitude * std::sin(arg);
     }
 
     // Kepler's equation in the eccentric longitude F: l = F - k sin F + h cos F. The last step
