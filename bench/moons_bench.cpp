@@ -1,4 +1,4 @@
-// A year of the contacts of all four Galilean moons (about 4,400) at a site, as
+// A year of the contacts of all four Galilean moons (about 3,100) at a site, as
 // `velorin moons --days 366 --site ...` computes them, and the search alone.
 
 #include <benchmark/benchmark.h>

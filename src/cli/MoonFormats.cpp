@@ -15,6 +15,7 @@ using namespace listing;
 namespace {
 
 constexpr long long kSingleHalfLength_s = 5 * 60;
+constexpr double kSecondsPerDay = 86400;
 
 const char* const kWeekdayNames[] = {"Thursday", "Friday",  "Saturday", "Sunday",
                                      "Monday",   "Tuesday", "Wednesday"};  // from 1970-01-01 on
@@ -47,18 +48,26 @@ MoonListing moonListing(double from_s, double to_s, const MoonSelection& moons,
                         const std::optional<Site>& site, const ObservingLimits& limits,
                         bool mutual) {
     MoonListing listing{{}, {}, from_s, to_s, site, limits, {}};
-    for (const MoonEvent& event : moonEvents(from_s, to_s, moons)) {
+    // The altitudes come from one span, as for the transit list; a day barely needs it.
+    std::optional<SiteAltitudeSpan> span;
+    if (site && to_s - from_s > 2 * kSecondsPerDay) span.emplace(from_s, to_s, *site);
+    const auto altitudesAt = [&](double utc_s) {
+        return span ? span->at(utc_s) : siteAltitudes(utc_s, *site);
+    };
+    const std::vector<MoonEvent> events = moonEvents(from_s, to_s, moons);
+    listing.contacts.reserve(events.size());
+    for (const MoonEvent& event : events) {
         MoonContact contact{event, std::nullopt};
-        if (site) contact.altitudes = siteAltitudes(event.utcPosixSeconds, *site);
+        if (site) contact.altitudes = altitudesAt(event.utcPosixSeconds);
         listing.contacts.push_back(contact);
     }
     if (mutual) {
         for (const MutualEvent& event : mutualEvents(from_s, to_s, moons)) {
             MutualContact contact{event, std::nullopt, std::nullopt, std::nullopt};
             if (site) {
-                contact.begin = siteAltitudes(event.begin_s, *site);
-                contact.maximum = siteAltitudes(event.maximum_s, *site);
-                contact.end = siteAltitudes(event.end_s, *site);
+                contact.begin = altitudesAt(event.begin_s);
+                contact.maximum = altitudesAt(event.maximum_s);
+                contact.end = altitudesAt(event.end_s);
             }
             listing.mutual.push_back(contact);
         }

@@ -30,6 +30,28 @@ constexpr double kKmPerAu = 149597870.7;
 constexpr double kDaysFrom1950ToJ2000 = 18262.5;
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
+// std::sin and std::cos of one angle (the compiler makes them one call).
+void sinCos(double angle, double& sine, double& cosine) {
+    sine = std::sin(angle);
+    cosine = std::cos(angle);
+}
+
+// std::fmod(x, 2 pi), which is exact, without its slow division: x less the right multiple of
+// 2 pi is representable, so the fused multiply-add gives it exactly.
+double remainderOfTurns(double x) {
+    if (!std::isfinite(x)) return std::fmod(x, kTwoPi);
+    double turns = std::trunc(x / kTwoPi);
+    double r = std::fma(-turns, kTwoPi, x);
+    if (x >= 0 ? r < 0 : r > 0) {
+        turns -= x >= 0 ? 1 : -1;
+        r = std::fma(-turns, kTwoPi, x);
+    } else if (std::abs(r) >= kTwoPi) {
+        turns += x >= 0 ? 1 : -1;
+        r = std::fma(-turns, kTwoPi, x);
+    }
+    return r == 0 ? std::copysign(0.0, x) : r;
+}
+
 }  // namespace
 
 const char* moonNumeral(int moon) {
@@ -61,7 +83,7 @@ Vector3 moonJovicentric_km(int moon, double tt_d) {
     double a = 0, l = m.meanLongitudeAtEpoch + t * m.meanLongitudeRate, k = 0, h = 0, q = 0, p = 0;
     for (const SeriesTerm& s : m.a) a += s.amplitude * std::cos(s.phase + t * s.frequency);
     for (const SeriesTerm& s : m.l) l += s.amplitude * std::sin(s.phase + t * s.frequency);
-    l = std::fmod(l, kTwoPi);
+    l = remainderOfTurns(l);
     for (const SeriesTerm& s : m.z) {
         const double arg = s.phase + t * s.frequency;
         k += s.amplitude * std::cos(arg);
@@ -73,15 +95,18 @@ Vector3 moonJovicentric_km(int moon, double tt_d) {
         p += s.amplitude * std::sin(arg);
     }
 
-    // Kepler's equation in the eccentric longitude F: l = F - k sin F + h cos F.
+    // Kepler's equation in the eccentric longitude F: l = F - k sin F + h cos F. The last step
+    // seldom moves F at all, and then its sine and cosine are known.
     double F = l + k * std::sin(l) - h * std::cos(l);
+    double c = 0, s = 0, at = std::nan("");
     for (int i = 0; i < 20; ++i) {
-        const double c = std::cos(F), s = std::sin(F);
+        sinCos(F, s, c);
+        at = F;
         const double step = (l - F + k * s - h * c) / (1 - k * c - h * s);
         F += step;
         if (std::abs(step) < 1e-13) break;
     }
-    const double c = std::cos(F), s = std::sin(F);
+    if (F != at) sinCos(F, s, c);
     const double dle = h * c - k * s;
     const double psi = 1 / (1 + std::sqrt(1 - k * k - h * h));
     const double x1 = a * (c - k - psi * h * dle);

@@ -124,45 +124,61 @@ class Scene {
 public:
     explicit Scene(const Ephemeris& jupiter) : jupiter_(jupiter) {}
 
+    // What both lines of sight at TT `tt` start from: the Earth, and Jupiter and the moon
+    // where Jupiter's light seen then left it.
+    struct Start {
+        double tt, jupiterTime;
+        Vector3 earth, jupiter, jovicentric;
+    };
+    Start start(int moon, double tt) const {
+        Start s;
+        s.tt = tt;
+        s.earth = jupiter_.earth(tt);
+        s.jupiterTime = tt - lightTime(s.earth, tt);
+        s.jupiter = jupiter_.at(s.jupiterTime);
+        s.jovicentric = moonJovicentric_km(moon, s.jupiterTime);
+        return s;
+    }
+
     // Seen from the Earth at TT `tt`: the moon and Jupiter each where its light left it;
     // `margin` tells whether the Sun lights the point of the disk behind the moon.
-    Aspect fromEarth(int moon, double tt) const {
-        const Vector3 earth = jupiter_.earth(tt);
-        const double jupiterTime = tt - lightTime(earth, tt);
-        const Vector3 jupiter = jupiter_.at(jupiterTime);
+    Aspect fromEarth(int moon, double tt) const { return fromEarth(moon, start(moon, tt)); }
+    Aspect fromEarth(int moon, const Start& s) const {
         // The moon's light time differs from Jupiter's by seconds, over which its distance
         // changes by under 100 km: one step finds it within a millisecond.
-        const Vector3 jovicentric = moonJovicentric_km(moon, jupiterTime);
-        const double moonTime = tt - norm(jupiter + jovicentric - earth) * kLightDaysPerKm;
+        const double moonTime = s.tt - norm(s.jupiter + s.jovicentric - s.earth) * kLightDaysPerKm;
         const Vector3 atMoon =
-            jupiter_.at(moonTime) + movedOn(moon, jovicentric, moonTime - jupiterTime);
-        return aspect(atMoon - jupiter, unit(atMoon - earth), unit(-1 * jupiter));
+            jupiter_.at(moonTime) + movedOn(moon, s.jovicentric, moonTime - s.jupiterTime);
+        return aspect(atMoon - s.jupiter, unit(atMoon - s.earth), unit(-1 * s.jupiter));
     }
 
     // Seen from the Sun: for a moon on the Sun's side, where the sunlight that reaches Jupiter
     // as the Earth sees it passed the moon, and whether the Earth sees that point of the disk;
     // for a moon beyond, the moon as the Earth sees it against Jupiter where that sunlight
     // passed the planet.
-    Aspect fromSun(int moon, double tt) const {
-        const Vector3 earth = jupiter_.earth(tt);
-        const double jupiterTime = tt - lightTime(earth, tt);
-        const Vector3 jupiter = jupiter_.at(jupiterTime);
-        const Vector3 toSun = unit(-1 * jupiter);
-        const Vector3 toEarth = unit(earth - jupiter);
+    Aspect fromSun(int moon, double tt) const { return fromSun(moon, start(moon, tt)); }
+    Aspect fromSun(int moon, const Start& s) const {
+        const Vector3 toSun = unit(-1 * s.jupiter);
+        const Vector3 toEarth = unit(s.earth - s.jupiter);
         // As for the light time, one step finds each delay within a millisecond.
-        const Vector3 first = moonJovicentric_km(moon, jupiterTime);
+        const Vector3& first = s.jovicentric;
         const double along = -dot(first, toSun);
         if (along <= 0) {
             const double delay = -along * kLightDaysPerKm;
-            const Vector3 atMoon = jupiter_.at(jupiterTime - delay) + movedOn(moon, first, -delay);
-            return aspect(atMoon - jupiter, unit(atMoon), toEarth);
+            const Vector3 atMoon =
+                jupiter_.at(s.jupiterTime - delay) + movedOn(moon, first, -delay);
+            return aspect(atMoon - s.jupiter, unit(atMoon), toEarth);
         }
-        const double moonTime = tt - norm(jupiter + first - earth) * kLightDaysPerKm;
+        const double moonTime = s.tt - norm(s.jupiter + first - s.earth) * kLightDaysPerKm;
         const Vector3 atMoon =
-            jupiter_.at(moonTime) + movedOn(moon, first, moonTime - jupiterTime);
+            jupiter_.at(moonTime) + movedOn(moon, first, moonTime - s.jupiterTime);
         const double delay = along * kLightDaysPerKm;
         const Vector3 passed = jupiter_.at(moonTime - delay);
         return aspect(atMoon - passed, unit(atMoon), toEarth);
+    }
+
+    Aspect seenFrom(bool sun, int moon, double tt) const {
+        return sun ? fromSun(moon, tt) : fromEarth(moon, tt);
     }
 
     const Vector3& pole() const { return jupiter_.pole(); }
@@ -301,79 +317,94 @@ struct Found {
     bool seen;
 };
 
-// The contacts of one moon's conjunctions seen from the Earth (`fromSun` false) or the Sun.
-void conjunctionContacts(const Scene& scene, int moon, bool fromSun, double from_tt,
-                         double to_tt, std::vector<Found>& found) {
-    const auto at = [&](double t) {
-        return fromSun ? scene.fromSun(moon, t) : scene.fromEarth(moon, t);
+// The contacts of one conjunction of `moon` seen from the Earth (`fromSun` false) or the Sun,
+// which x brackets between `t0` and `t1`, a step apart.
+void conjunctionContacts(const Scene& scene, int moon, bool fromSun, double step, double t0,
+                         double t1, const Aspect& a0, const Aspect& a1, std::vector<Found>& found) {
+    const auto at = [&](double t) { return scene.seenFrom(fromSun, moon, t); };
+    // The root finder's last estimate is the conjunction it returns: kept for the centre.
+    Aspect last;
+    double lastAt = std::nan("");
+    const std::optional<double> conjunction = rootBetween(
+        [&](double t) {
+            last = at(t);
+            lastAt = t;
+            return last.x;
+        },
+        t0, t1, a0.x, a1.x, kConjunctionTolerance_d);
+    if (!conjunction) return;
+    const Aspect centre = *conjunction == lastAt ? last : at(*conjunction);
+    if (!(centre.rho < 1)) return;
+    const auto outside = [&](double t) { return at(t).rho - 1; };
+    // The contacts lie about half a chord from the conjunction, the moon crossing the sky at
+    // the rate of x there: a narrow bracket around each guess, or the whole way to the samples
+    // when the guess does not hold.
+    const double probe = step / 256;
+    const double rate = std::abs(at(*conjunction + probe).x - centre.x) / probe;
+    const double halfChord = std::sqrt(1 - centre.rho * centre.rho) / rate;
+    // There the distance from the centre grows at the rate times the chord's half, which
+    // starts the secant method.
+    const double slope = rate * std::sqrt(1 - centre.rho * centre.rho);
+    const auto contact = [&](double guess, double growth, double lo, double hi) {
+        if (const std::optional<double> near = secantRoot(outside, guess, growth, lo, hi))
+            return near;
+        return rootBetween(outside, lo, hi);
     };
+    const std::optional<double> in =
+        contact(*conjunction - halfChord, -slope, *conjunction - step, *conjunction);
+    const std::optional<double> out =
+        contact(*conjunction + halfChord, slope, *conjunction, *conjunction + step);
+    if (!in || !out) return;
+    const bool behind = centre.along > 0;
+    if (behind) {
+        // An eclipse's contacts are hidden while the moon is behind the disk, an
+        // occultation's while it is in the shadow.
+        const auto hidden = [&](double t) {
+            const Aspect other = scene.seenFrom(!fromSun, moon, t);
+            return other.along > 0 && other.rho < 1;
+        };
+        if (fromSun) {
+            found.push_back({MoonEventKind::EclipseDisappearance, *in, !hidden(*in)});
+            found.push_back({MoonEventKind::EclipseReappearance, *out, !hidden(*out)});
+        } else {
+            found.push_back({MoonEventKind::OccultationDisappearance, *in, !hidden(*in)});
+            found.push_back({MoonEventKind::OccultationReappearance, *out, !hidden(*out)});
+        }
+    } else if (centre.margin > 0) {
+        // The part of the disk that counts is the lit one (a moon) or the one the Earth sees
+        // (a shadow): a contact beyond its edge moves to it, the margins at the ends of the
+        // bracket known.
+        const auto margin = [&](double t) { return at(t).margin; };
+        double ingress = *in, egress = *out;
+        if (const double m = at(ingress).margin; m <= 0)
+            ingress = rootBetween(margin, ingress, *conjunction, m, centre.margin).value_or(ingress);
+        if (const double m = at(egress).margin; m <= 0)
+            egress = rootBetween(margin, *conjunction, egress, centre.margin, m).value_or(egress);
+        found.push_back(
+            {fromSun ? MoonEventKind::ShadowIngress : MoonEventKind::TransitIngress, ingress, true});
+        found.push_back(
+            {fromSun ? MoonEventKind::ShadowEgress : MoonEventKind::TransitEgress, egress, true});
+    }
+}
+
+// The contacts of one moon: both lines of sight sampled at the same steps, which share the
+// light time and the moon's position.
+void moonContacts(const Scene& scene, int moon, double from_tt, double to_tt,
+                  std::vector<Found>& found) {
     const double step = kPeriods_d[moon] / 6;
+    const auto sample = [&](double t) {
+        const Scene::Start start = scene.start(moon, t);
+        return std::pair<Aspect, Aspect>{scene.fromEarth(moon, start), scene.fromSun(moon, start)};
+    };
     double t0 = from_tt - step;
-    Aspect a0 = at(t0);
+    std::pair<Aspect, Aspect> a0 = sample(t0);
     while (t0 < to_tt + step) {
         const double t1 = t0 + step;
-        const Aspect a1 = at(t1);
-        if ((a0.x > 0) != (a1.x > 0)) {
-            const std::optional<double> conjunction =
-                rootBetween([&](double t) { return at(t).x; }, t0, t1, a0.x, a1.x,
-                            kConjunctionTolerance_d);
-            const Aspect centre = conjunction ? at(*conjunction) : Aspect{};
-            if (conjunction && centre.rho < 1) {
-                const auto outside = [&](double t) { return at(t).rho - 1; };
-                // The contacts lie about half a chord from the conjunction, the moon crossing
-                // the sky at the rate of x there: a narrow bracket around each guess, or the
-                // whole way to the samples when the guess does not hold.
-                const double probe = step / 256;
-                const double rate = std::abs(at(*conjunction + probe).x - centre.x) / probe;
-                const double halfChord = std::sqrt(1 - centre.rho * centre.rho) / rate;
-                // There the distance from the centre grows at the rate times the chord's
-                // half, which starts the secant method.
-                const double slope = rate * std::sqrt(1 - centre.rho * centre.rho);
-                const auto contact = [&](double guess, double growth, double lo, double hi) {
-                    if (const std::optional<double> near = secantRoot(outside, guess, growth, lo, hi))
-                        return near;
-                    return rootBetween(outside, lo, hi);
-                };
-                const std::optional<double> in =
-                    contact(*conjunction - halfChord, -slope, *conjunction - step, *conjunction);
-                const std::optional<double> out =
-                    contact(*conjunction + halfChord, slope, *conjunction, *conjunction + step);
-                if (in && out) {
-                    const bool behind = centre.along > 0;
-                    if (behind) {
-                        // An eclipse's contacts are hidden while the moon is behind the disk,
-                        // an occultation's while it is in the shadow.
-                        const auto hidden = [&](double t) {
-                            const Aspect other =
-                                fromSun ? scene.fromEarth(moon, t) : scene.fromSun(moon, t);
-                            return other.along > 0 && other.rho < 1;
-                        };
-                        if (fromSun) {
-                            found.push_back({MoonEventKind::EclipseDisappearance, *in, !hidden(*in)});
-                            found.push_back({MoonEventKind::EclipseReappearance, *out, !hidden(*out)});
-                        } else {
-                            found.push_back({MoonEventKind::OccultationDisappearance, *in, !hidden(*in)});
-                            found.push_back({MoonEventKind::OccultationReappearance, *out, !hidden(*out)});
-                        }
-                    } else if (centre.margin > 0) {
-                        // The part of the disk that counts is the lit one (a moon) or the one
-                        // the Earth sees (a shadow): a contact beyond its edge moves to it.
-                        const auto margin = [&](double t) { return at(t).margin; };
-                        double ingress = *in, egress = *out;
-                        if (at(ingress).margin <= 0)
-                            ingress = rootBetween(margin, ingress, *conjunction).value_or(ingress);
-                        if (at(egress).margin <= 0)
-                            egress = rootBetween(margin, *conjunction, egress).value_or(egress);
-                        found.push_back({fromSun ? MoonEventKind::ShadowIngress
-                                                 : MoonEventKind::TransitIngress,
-                                         ingress, true});
-                        found.push_back({fromSun ? MoonEventKind::ShadowEgress
-                                                 : MoonEventKind::TransitEgress,
-                                         egress, true});
-                    }
-                }
-            }
-        }
+        const std::pair<Aspect, Aspect> a1 = sample(t1);
+        if ((a0.first.x > 0) != (a1.first.x > 0))
+            conjunctionContacts(scene, moon, false, step, t0, t1, a0.first, a1.first, found);
+        if ((a0.second.x > 0) != (a1.second.x > 0))
+            conjunctionContacts(scene, moon, true, step, t0, t1, a0.second, a1.second, found);
         t0 = t1;
         a0 = a1;
     }
@@ -404,11 +435,11 @@ std::vector<MoonEvent> moonEvents(double from_s, double to_s, const MoonSelectio
     }
     const Ephemeris jupiter(from_tt - 20, to_tt + 20);
     const Scene scene(jupiter);
+    std::vector<Found> found;
     for (int moon = 0; moon < kMoonCount; ++moon) {
         if (!moons[moon]) continue;
-        std::vector<Found> found;
-        conjunctionContacts(scene, moon, false, from_tt, to_tt, found);
-        conjunctionContacts(scene, moon, true, from_tt, to_tt, found);
+        found.clear();
+        moonContacts(scene, moon, from_tt, to_tt, found);
         for (const Found& f : found) {
             const double utc = utcOfTt(f.tt);
             if (utc >= from_s && utc < to_s) events.push_back({moon, f.kind, utc, f.seen});
