@@ -75,8 +75,8 @@ private:
     std::vector<Attribute> shownPixels_;
     Palette shownPalette_{};
     std::vector<std::uint32_t> shownColours_;
-    // Per page row, the columns changed since the picture was last scaled.
-    std::vector<ColumnSpan> changedColumns_;
+    // The page pixels changed since the picture was last scaled.
+    ChangedRects pendingRects_;
     bool haveFrame_ = false;
     bool closed_ = false;
     std::deque<std::string> keys_;
