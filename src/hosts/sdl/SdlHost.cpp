@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -257,7 +258,14 @@ void SdlHost::present(const Frame& frame) {
     const Attribute* pixels = frame.page().pixels.data();
     // Within a row's span the changes lie in runs, often far apart (a spot moved on either side
     // of the disk): each run is scaled and sent, not the whole span. Colours are compared, so
-    // that a new palette counts where it shows.
+    // that a new palette counts where it shows; under the same palette equal attributes are
+    // equal colours, and eight equal ones at a time are passed over.
+    const bool samePalette = haveFrame_ && frame.palette() == shownPalette_;
+    auto word = [](const Attribute* at) {
+        std::uint64_t value = 0;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    };
     for (int y = 0; y < kPageHeight_px; ++y) {
         const ColumnSpan columns = changes.columns(y);
         if (columns.empty()) continue;
@@ -265,6 +273,13 @@ void SdlHost::present(const Frame& frame) {
         int runFrom = -1;
         for (int x = columns.first_px; x < columns.end_px; ++x) {
             const std::size_t at = row + static_cast<std::size_t>(x);
+            if (samePalette && x + 8 <= columns.end_px &&
+                word(pixels + at) == word(shownPixels_.data() + at)) {
+                if (runFrom >= 0) pendingRects_.add(y, runFrom, x);
+                runFrom = -1;
+                x += 7;
+                continue;
+            }
             shownPixels_[at] = pixels[at];
             const std::uint32_t colour = colours[pixels[at] & 15];
             if (haveFrame_ && colour == shownColours_[at]) {
@@ -449,10 +464,18 @@ void SdlHost::handle(const SDL_Event& event) {
     }
 }
 
-// One pump, then every queued event (SDL_PollEvent would pump again for each).
+// One pump, then every queued event (SDL_PollEvent would pump again for each). The pump reads
+// the display's connection several times over; in an animation, which polls at every frame, it
+// is left out while the connection holds nothing, but not for longer than kPumpInterval, as
+// SDL also does timed work in it (a delayed focus change, keeping the screen saver off).
 void SdlHost::pumpEvents() {
     if (window_ == nullptr) return;
-    SDL_PumpEvents();
+    constexpr auto kPumpInterval = std::chrono::milliseconds(100);
+    const auto now = std::chrono::steady_clock::now();
+    if (x11::eventsMayWait() || now >= nextPump_) {
+        SDL_PumpEvents();
+        nextPump_ = now + kPumpInterval;
+    }
     SDL_Event event;
     while (window_ != nullptr &&
            SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {

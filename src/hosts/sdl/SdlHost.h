@@ -82,6 +82,7 @@ private:
     std::deque<std::string> keys_;
     std::chrono::steady_clock::duration refreshPeriod_{};
     std::chrono::steady_clock::time_point nextFrame_{};  // the earliest time of the next present
+    std::chrono::steady_clock::time_point nextPump_{};   // the latest time of the next pump
     // When the title goes back to the program's name; nothing while it shows only that.
     std::optional<std::chrono::steady_clock::time_point> plainTitleAt_;
 };
