@@ -250,10 +250,12 @@ TEST(SharpScaler, ChangedColumnsAloneMatchAFullRescale) {
                     gathered.add(row, first, end);
                 }
                 const std::vector<std::uint32_t> before = picture;
+                // By rectangles, every third step by columns: the two kinds mixed.
                 const std::vector<ScaledRect> rects =
-                    byRects ? scaler.updateInto(source, std::span(gathered.rects()), picture.data(),
-                                                pitch)
-                            : scaler.updateInto(source, changed, picture.data(), pitch);
+                    byRects && step % 3 != 2
+                        ? scaler.updateInto(source, std::span(gathered.rects()), picture.data(),
+                                            pitch)
+                        : scaler.updateInto(source, changed, picture.data(), pitch);
                 SharpScaler fresh(kWidth, kHeight);
                 fresh.resize(width, height);
                 fresh.update(source, none);

@@ -176,7 +176,6 @@ std::vector<ScaledRect> SharpScaler::updateInto(std::span<const std::uint32_t> s
         return {{0, 0, width_px_, height_px_}};
     }
     assert(source.size() == static_cast<std::size_t>(sourceWidth_px_) * sourceHeight_px_);
-    const auto width = static_cast<std::size_t>(width_px_);
     const auto sourceWidth = static_cast<std::size_t>(sourceWidth_px_);
     std::vector<ScaledRect> rects;
     for (const SourceRect& rect : changed) {
@@ -185,30 +184,40 @@ std::vector<ScaledRect> SharpScaler::updateInto(std::span<const std::uint32_t> s
         if (columns.empty() || rows.empty()) continue;
         const auto first = static_cast<std::size_t>(columns.first_px);
         const auto count = static_cast<std::size_t>(columns.end_px - columns.first_px);
-        // Across, the rows of the rectangle; the rows beside them are still scaled as they are.
-        for (int row = std::max(rect.top_px, 0); row < std::min(rect.bottom_px, sourceHeight_px_);
-             ++row) {
-            const auto at = static_cast<std::size_t>(row);
-            scaleRow(source.subspan(at * sourceWidth, sourceWidth),
-                     std::span(columnTaps_).subspan(first, count),
-                     std::span(across_).subspan(at * width + first, count));
+        // Across, the source rows the destination rows sample, into a small block of their own
+        // rather than the rows kept for update(): a frame then touches little memory besides
+        // the destination.
+        const int top = rowTaps_[static_cast<std::size_t>(rows.first_px)].first;
+        int bottom = top + 1;
+        for (int y = rows.first_px; y < rows.end_px; ++y) {
+            const SharpTap tap = rowTaps_[static_cast<std::size_t>(y)];
+            bottom = std::max(bottom, tap.first + (tap.weight != 0 ? 2 : 1));
+        }
+        rectAcross_.resize(static_cast<std::size_t>(bottom - top) * count);
+        for (int row = top; row < bottom; ++row) {
+            scaleRow(
+                source.subspan(static_cast<std::size_t>(row) * sourceWidth, sourceWidth),
+                std::span(columnTaps_).subspan(first, count),
+                std::span(rectAcross_).subspan(static_cast<std::size_t>(row - top) * count, count));
         }
         for (int y = rows.first_px; y < rows.end_px; ++y) {
             const SharpTap tap = rowTaps_[static_cast<std::size_t>(y)];
-            const std::uint32_t* upper = &across_[static_cast<std::size_t>(tap.first) * width];
-            std::uint32_t* out = destination + static_cast<std::size_t>(y) * pitch_px;
+            const std::uint32_t* upper =
+                rectAcross_.data() + static_cast<std::size_t>(tap.first - top) * count;
+            std::uint32_t* out = destination + static_cast<std::size_t>(y) * pitch_px + first;
             if (tap.weight == 0) {
-                std::memcpy(out + first, upper + first, count * sizeof(std::uint32_t));
+                std::memcpy(out, upper, count * sizeof(std::uint32_t));
             } else {
-                const std::uint32_t* lower = upper + width;
+                const std::uint32_t* lower = upper + count;
                 const auto weight = static_cast<std::uint32_t>(tap.weight);
-                for (std::size_t x = first; x < first + count; ++x)
+                for (std::size_t x = 0; x < count; ++x)
                     out[x] = blendXrgb(upper[x], lower[x], weight);
             }
         }
         rects.push_back({columns.first_px, rows.first_px, columns.end_px - columns.first_px,
                          rows.end_px - rows.first_px});
     }
+    acrossKept_ = false;
     return rects;
 }
 
@@ -238,8 +247,9 @@ std::vector<ScaledRect> SharpScaler::scaleInto(std::span<const std::uint32_t> so
     assert(pitch_px >= static_cast<std::size_t>(width_px_));
     assert(source.size() == static_cast<std::size_t>(sourceWidth_px_) * sourceHeight_px_);
     assert(changed_columns.size() == static_cast<std::size_t>(sourceHeight_px_));
-    const bool all = redoAll_;
+    const bool all = redoAll_ || !acrossKept_;
     redoAll_ = false;
+    acrossKept_ = true;
 
     // Across: each changed source row, in the destination columns that sample its change.
     const auto width = static_cast<std::size_t>(width_px_);

@@ -126,7 +126,8 @@ public:
 
     // The same after only the pixels in `changed` changed (rectangles that may overlap): returns
     // for each the destination rectangle of the pixels that sample it, in the same order, and
-    // nothing for those that no destination pixel samples.
+    // nothing for those that no destination pixel samples. The next update of another kind then
+    // redoes every row.
     std::vector<ScaledRect> updateInto(std::span<const std::uint32_t> source,
                                        std::span<const SourceRect> changed,
                                        std::uint32_t* destination, std::size_t pitch_px);
@@ -152,9 +153,11 @@ private:
     std::vector<ColumnSpan> columnReach_;
     // Per source row, the destination rows [first_px, end_px) that sample it.
     std::vector<ColumnSpan> rowReach_;
-    std::vector<ColumnSpan> acrossRedone_;  // per source row, the columns scaled anew
-    std::vector<std::uint32_t> across_;     // each source row scaled across: source height rows
-    std::vector<std::uint32_t> pixels_;     // the picture of update(); empty until then
+    std::vector<ColumnSpan> acrossRedone_;   // per source row, the columns scaled anew
+    std::vector<std::uint32_t> across_;      // each source row scaled across: source height rows
+    bool acrossKept_ = true;                 // across_ is the source's (no update by rectangles)
+    std::vector<std::uint32_t> rectAcross_;  // the rows of one rectangle scaled across
+    std::vector<std::uint32_t> pixels_;      // the picture of update(); empty until then
 };
 
 }  // namespace velorin
