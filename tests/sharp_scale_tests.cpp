@@ -215,55 +215,82 @@ TEST(SharpScaler, UpdatesIntoTheCallersPictureMatchItsOwn) {
     expectSame(30);
 }
 
-// Redoing only the changed columns of each row gives the picture of a full rescale, and the
-// rectangles returned cover every destination pixel that changed (sizes up and down, at whole
-// factors and between them).
+// Redoing only the changed columns of each row, or only the rectangles the changed runs are
+// gathered into, gives the picture of a full rescale, and the rectangles returned cover every
+// destination pixel that changed (sizes up and down, at whole factors and between them).
 TEST(SharpScaler, ChangedColumnsAloneMatchAFullRescale) {
-    constexpr int kWidth = 64;
-    constexpr int kHeight = 35;
-    std::mt19937 random(13);
-    std::vector<std::uint32_t> source(kWidth * kHeight);
-    for (std::uint32_t& p : source) p = random() & 0xFFFFFF;
-    const std::vector<bool> none(kHeight, false);
-    for (const auto& [width, height] : {std::pair{150, 96}, {128, 70}, {203, 131}, {40, 30}}) {
-        SharpScaler scaler(kWidth, kHeight);
-        scaler.resize(width, height);
-        const auto pitch = static_cast<std::size_t>(width);
-        std::vector<std::uint32_t> picture(pitch * static_cast<std::size_t>(height), 0);
-        std::vector<ColumnSpan> nothing(kHeight);
-        scaler.updateInto(source, nothing, picture.data(), pitch);
-        for (int step = 0; step < 40; ++step) {
-            std::vector<ColumnSpan> changed(kHeight);
-            for (int i = 0; i < 3; ++i) {
-                const int row = static_cast<int>(random() % kHeight);
-                const int first = static_cast<int>(random() % kWidth);
-                const int end = std::min(kWidth, first + 1 + static_cast<int>(random() % 9));
-                for (int x = first; x < end; ++x)
-                    source[static_cast<std::size_t>(row * kWidth + x)] = random() & 0xFFFFFF;
-                ColumnSpan& span = changed[static_cast<std::size_t>(row)];
-                span = span.empty()
-                           ? ColumnSpan{first, end}
-                           : ColumnSpan{std::min(span.first_px, first), std::max(span.end_px, end)};
-            }
-            const std::vector<std::uint32_t> before = picture;
-            const std::vector<ScaledRect> rects =
-                scaler.updateInto(source, changed, picture.data(), pitch);
-            SharpScaler fresh(kWidth, kHeight);
-            fresh.resize(width, height);
-            fresh.update(source, none);
-            ASSERT_EQ(picture, fresh.pixels()) << width << "x" << height << " step " << step;
-            for (int y = 0; y < height; ++y) {
-                for (int x = 0; x < width; ++x) {
-                    const std::size_t at = static_cast<std::size_t>(y) * pitch + x;
-                    if (picture[at] == before[at]) continue;
-                    const bool covered = std::any_of(rects.begin(), rects.end(), [&](auto r) {
-                        return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
-                    });
-                    ASSERT_TRUE(covered) << width << "x" << height << " (" << x << ", " << y << ")";
+    for (const bool byRects : {false, true}) {
+        SCOPED_TRACE(byRects ? "rectangles" : "columns");
+        constexpr int kWidth = 64;
+        constexpr int kHeight = 35;
+        std::mt19937 random(13);
+        std::vector<std::uint32_t> source(kWidth * kHeight);
+        for (std::uint32_t& p : source) p = random() & 0xFFFFFF;
+        const std::vector<bool> none(kHeight, false);
+        for (const auto& [width, height] : {std::pair{150, 96}, {128, 70}, {203, 131}, {40, 30}}) {
+            SharpScaler scaler(kWidth, kHeight);
+            scaler.resize(width, height);
+            const auto pitch = static_cast<std::size_t>(width);
+            std::vector<std::uint32_t> picture(pitch * static_cast<std::size_t>(height), 0);
+            std::vector<ColumnSpan> nothing(kHeight);
+            scaler.updateInto(source, nothing, picture.data(), pitch);
+            for (int step = 0; step < 40; ++step) {
+                std::vector<ColumnSpan> changed(kHeight);
+                ChangedRects gathered(4, 3);  // past 3 rectangles, one
+                for (int i = 0; i < 3; ++i) {
+                    const int row = static_cast<int>(random() % kHeight);
+                    const int first = static_cast<int>(random() % kWidth);
+                    const int end = std::min(kWidth, first + 1 + static_cast<int>(random() % 9));
+                    for (int x = first; x < end; ++x)
+                        source[static_cast<std::size_t>(row * kWidth + x)] = random() & 0xFFFFFF;
+                    ColumnSpan& span = changed[static_cast<std::size_t>(row)];
+                    span = span.empty() ? ColumnSpan{first, end}
+                                        : ColumnSpan{std::min(span.first_px, first),
+                                                     std::max(span.end_px, end)};
+                    gathered.add(row, first, end);
+                }
+                const std::vector<std::uint32_t> before = picture;
+                // By rectangles, every third step by columns: the two kinds mixed.
+                const std::vector<ScaledRect> rects =
+                    byRects && step % 3 != 2
+                        ? scaler.updateInto(source, std::span(gathered.rects()), picture.data(),
+                                            pitch)
+                        : scaler.updateInto(source, changed, picture.data(), pitch);
+                SharpScaler fresh(kWidth, kHeight);
+                fresh.resize(width, height);
+                fresh.update(source, none);
+                ASSERT_EQ(picture, fresh.pixels()) << width << "x" << height << " step " << step;
+                for (int y = 0; y < height; ++y) {
+                    for (int x = 0; x < width; ++x) {
+                        const std::size_t at = static_cast<std::size_t>(y) * pitch + x;
+                        if (picture[at] == before[at]) continue;
+                        const bool covered = std::any_of(rects.begin(), rects.end(), [&](auto r) {
+                            return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+                        });
+                        ASSERT_TRUE(covered)
+                            << width << "x" << height << " (" << x << ", " << y << ")";
+                    }
                 }
             }
         }
     }
+}
+
+// Runs join a rectangle they touch or come near, in their row or the one above; runs apart stay
+// apart, and past the limit every rectangle becomes their bounds.
+TEST(ChangedRects, GathersNearRunsAndKeepsFarOnesApart) {
+    ChangedRects rects(4, 3);
+    rects.add(10, 5, 8);
+    rects.add(10, 11, 12);    // 3 columns on: the same rectangle
+    rects.add(11, 2, 6);      // the row below, overlapping
+    rects.add(11, 100, 110);  // far to the right
+    rects.add(13, 5, 6);      // a row left out between: apart
+    EXPECT_EQ(rects.rects(),
+              (std::vector<SourceRect>{{2, 10, 12, 12}, {100, 11, 110, 12}, {5, 13, 6, 14}}));
+    rects.add(20, 50, 51);
+    EXPECT_EQ(rects.rects(), (std::vector<SourceRect>{{2, 10, 110, 21}}));
+    rects.clear();
+    EXPECT_TRUE(rects.empty());
 }
 
 }  // namespace

@@ -91,6 +91,31 @@ ColumnSpan unite(ColumnSpan a, ColumnSpan b) {
     return {std::min(a.first_px, b.first_px), std::max(a.end_px, b.end_px)};
 }
 
+// Per source pixel, the destination pixels that sample it.
+std::vector<ColumnSpan> reachOf(const std::vector<SharpTap>& taps, int source_px) {
+    std::vector<ColumnSpan> reach(static_cast<std::size_t>(source_px));
+    for (std::size_t d = 0; d < taps.size(); ++d) {
+        const SharpTap tap = taps[d];
+        const int at = static_cast<int>(d);
+        for (int c = tap.first; c <= tap.first + (tap.weight != 0 ? 1 : 0); ++c)
+            reach[static_cast<std::size_t>(c)] =
+                unite(reach[static_cast<std::size_t>(c)], {at, at + 1});
+    }
+    return reach;
+}
+
+// The destination pixels that sample source pixels [first, end): as the reach grows with the
+// source pixel, that of the outer ones that reach any.
+ColumnSpan reachedSpan(const std::vector<ColumnSpan>& reach, int first, int end) {
+    first = std::max(first, 0);
+    end = std::min(end, static_cast<int>(reach.size()));
+    while (first < end && reach[static_cast<std::size_t>(first)].empty()) ++first;
+    while (end > first && reach[static_cast<std::size_t>(end - 1)].empty()) --end;
+    if (first >= end) return {};
+    return {reach[static_cast<std::size_t>(first)].first_px,
+            reach[static_cast<std::size_t>(end - 1)].end_px};
+}
+
 }  // namespace
 
 SharpScaler::SharpScaler(int source_width_px, int source_height_px)
@@ -103,14 +128,8 @@ void SharpScaler::resize(int width_px, int height_px) {
     height_px_ = height_px;
     columnTaps_ = sharpTaps(sourceWidth_px_, width_px);
     rowTaps_ = sharpTaps(sourceHeight_px_, height_px);
-    columnReach_.assign(static_cast<std::size_t>(sourceWidth_px_), {});
-    for (int d = 0; d < width_px; ++d) {
-        const SharpTap tap = columnTaps_[static_cast<std::size_t>(d)];
-        for (int c = tap.first; c <= tap.first + (tap.weight != 0 ? 1 : 0); ++c) {
-            columnReach_[static_cast<std::size_t>(c)] =
-                unite(columnReach_[static_cast<std::size_t>(c)], {d, d + 1});
-        }
-    }
+    columnReach_ = reachOf(columnTaps_, sourceWidth_px_);
+    rowReach_ = reachOf(rowTaps_, sourceHeight_px_);
     across_.assign(static_cast<std::size_t>(sourceHeight_px_) * width_px, 0);
     pixels_.clear();  // made by the next update(), when there is one
     redoAll_ = true;
@@ -144,6 +163,83 @@ std::vector<ScaledRect> SharpScaler::updateInto(std::span<const std::uint32_t> s
     return scaleInto(source, changed_columns, destination, pitch_px);
 }
 
+std::vector<ScaledRect> SharpScaler::updateInto(std::span<const std::uint32_t> source,
+                                                std::span<const SourceRect> changed,
+                                                std::uint32_t* destination, std::size_t pitch_px) {
+    if (!pixels_.empty()) {
+        pixels_ = {};
+        redoAll_ = true;
+    }
+    if (redoAll_) {
+        const std::vector<ColumnSpan> none(static_cast<std::size_t>(sourceHeight_px_));
+        scaleInto(source, none, destination, pitch_px);
+        return {{0, 0, width_px_, height_px_}};
+    }
+    assert(source.size() == static_cast<std::size_t>(sourceWidth_px_) * sourceHeight_px_);
+    const auto sourceWidth = static_cast<std::size_t>(sourceWidth_px_);
+    std::vector<ScaledRect> rects;
+    for (const SourceRect& rect : changed) {
+        const ColumnSpan columns = reachedSpan(columnReach_, rect.left_px, rect.right_px);
+        const ColumnSpan rows = reachedSpan(rowReach_, rect.top_px, rect.bottom_px);
+        if (columns.empty() || rows.empty()) continue;
+        const auto first = static_cast<std::size_t>(columns.first_px);
+        const auto count = static_cast<std::size_t>(columns.end_px - columns.first_px);
+        // Across, the source rows the destination rows sample, into a small block of their own
+        // rather than the rows kept for update(): a frame then touches little memory besides
+        // the destination.
+        const int top = rowTaps_[static_cast<std::size_t>(rows.first_px)].first;
+        int bottom = top + 1;
+        for (int y = rows.first_px; y < rows.end_px; ++y) {
+            const SharpTap tap = rowTaps_[static_cast<std::size_t>(y)];
+            bottom = std::max(bottom, tap.first + (tap.weight != 0 ? 2 : 1));
+        }
+        rectAcross_.resize(static_cast<std::size_t>(bottom - top) * count);
+        for (int row = top; row < bottom; ++row) {
+            scaleRow(
+                source.subspan(static_cast<std::size_t>(row) * sourceWidth, sourceWidth),
+                std::span(columnTaps_).subspan(first, count),
+                std::span(rectAcross_).subspan(static_cast<std::size_t>(row - top) * count, count));
+        }
+        for (int y = rows.first_px; y < rows.end_px; ++y) {
+            const SharpTap tap = rowTaps_[static_cast<std::size_t>(y)];
+            const std::uint32_t* upper =
+                rectAcross_.data() + static_cast<std::size_t>(tap.first - top) * count;
+            std::uint32_t* out = destination + static_cast<std::size_t>(y) * pitch_px + first;
+            if (tap.weight == 0) {
+                std::memcpy(out, upper, count * sizeof(std::uint32_t));
+            } else {
+                const std::uint32_t* lower = upper + count;
+                const auto weight = static_cast<std::uint32_t>(tap.weight);
+                for (std::size_t x = 0; x < count; ++x)
+                    out[x] = blendXrgb(upper[x], lower[x], weight);
+            }
+        }
+        rects.push_back({columns.first_px, rows.first_px, columns.end_px - columns.first_px,
+                         rows.end_px - rows.first_px});
+    }
+    acrossKept_ = false;
+    return rects;
+}
+
+void ChangedRects::add(int y, int first_px, int end_px) {
+    for (SourceRect& rect : rects_) {
+        if (y < rect.top_px - 1 || y > rect.bottom_px) continue;
+        if (first_px > rect.right_px + gap_px_ || end_px < rect.left_px - gap_px_) continue;
+        rect = {std::min(rect.left_px, first_px), std::min(rect.top_px, y),
+                std::max(rect.right_px, end_px), std::max(rect.bottom_px, y + 1)};
+        return;
+    }
+    rects_.push_back({first_px, y, end_px, y + 1});
+    if (rects_.size() <= limit_) return;
+    SourceRect bounds = rects_.front();
+    for (const SourceRect& rect : rects_) {
+        bounds = {std::min(bounds.left_px, rect.left_px), std::min(bounds.top_px, rect.top_px),
+                  std::max(bounds.right_px, rect.right_px),
+                  std::max(bounds.bottom_px, rect.bottom_px)};
+    }
+    rects_.assign(1, bounds);
+}
+
 std::vector<ScaledRect> SharpScaler::scaleInto(std::span<const std::uint32_t> source,
                                                std::span<const ColumnSpan> changed_columns,
                                                std::uint32_t* destination, std::size_t pitch_px) {
@@ -151,8 +247,9 @@ std::vector<ScaledRect> SharpScaler::scaleInto(std::span<const std::uint32_t> so
     assert(pitch_px >= static_cast<std::size_t>(width_px_));
     assert(source.size() == static_cast<std::size_t>(sourceWidth_px_) * sourceHeight_px_);
     assert(changed_columns.size() == static_cast<std::size_t>(sourceHeight_px_));
-    const bool all = redoAll_;
+    const bool all = redoAll_ || !acrossKept_;
     redoAll_ = false;
+    acrossKept_ = true;
 
     // Across: each changed source row, in the destination columns that sample its change.
     const auto width = static_cast<std::size_t>(width_px_);

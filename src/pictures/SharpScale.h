@@ -62,6 +62,35 @@ struct ScaledRect {
     friend bool operator==(const ScaledRect&, const ScaledRect&) = default;
 };
 
+// A rectangle of source pixels: columns [left_px, right_px), rows [top_px, bottom_px).
+struct SourceRect {
+    int left_px = 0;
+    int top_px = 0;
+    int right_px = 0;
+    int bottom_px = 0;
+    friend bool operator==(const SourceRect&, const SourceRect&) = default;
+};
+
+// Gathers the changed pixels of a picture, given as runs row by row, into a few rectangles that
+// cover them: a run joins a rectangle it touches, or comes within `gap_px` columns of, in its own
+// row or the one above; a changed picture whose runs lie apart then costs the runs, not the span
+// from the first to the last. Past `limit` rectangles they all become one, their bounds.
+class ChangedRects {
+public:
+    explicit ChangedRects(int gap_px = 16, std::size_t limit = 32)
+        : gap_px_(gap_px), limit_(limit) {}
+
+    void add(int y, int first_px, int end_px);  // columns [first, end) of row y, first < end
+    const std::vector<SourceRect>& rects() const { return rects_; }
+    bool empty() const { return rects_.empty(); }
+    void clear() { rects_.clear(); }
+
+private:
+    int gap_px_;
+    std::size_t limit_;
+    std::vector<SourceRect> rects_;
+};
+
 // The destination rows whose taps sample a row marked in `changed_source_rows`, as ascending,
 // disjoint, non-adjacent ranges.
 std::vector<RowRange> affectedRows(std::span<const SharpTap> row_taps,
@@ -95,6 +124,14 @@ public:
                                        std::span<const ColumnSpan> changed_columns,
                                        std::uint32_t* destination, std::size_t pitch_px);
 
+    // The same after only the pixels in `changed` changed (rectangles that may overlap): returns
+    // for each the destination rectangle of the pixels that sample it, in the same order, and
+    // nothing for those that no destination pixel samples. The next update of another kind then
+    // redoes every row.
+    std::vector<ScaledRect> updateInto(std::span<const std::uint32_t> source,
+                                       std::span<const SourceRect> changed,
+                                       std::uint32_t* destination, std::size_t pitch_px);
+
     int width_px() const { return width_px_; }
     int height_px() const { return height_px_; }
     // The picture of update(), row-major, width_px() words a row.
@@ -114,9 +151,13 @@ private:
     std::vector<SharpTap> rowTaps_;
     // Per source column, the destination columns [first_px, end_px) that sample it.
     std::vector<ColumnSpan> columnReach_;
-    std::vector<ColumnSpan> acrossRedone_;  // per source row, the columns scaled anew
-    std::vector<std::uint32_t> across_;     // each source row scaled across: source height rows
-    std::vector<std::uint32_t> pixels_;     // the picture of update(); empty until then
+    // Per source row, the destination rows [first_px, end_px) that sample it.
+    std::vector<ColumnSpan> rowReach_;
+    std::vector<ColumnSpan> acrossRedone_;   // per source row, the columns scaled anew
+    std::vector<std::uint32_t> across_;      // each source row scaled across: source height rows
+    bool acrossKept_ = true;                 // across_ is the source's (no update by rectangles)
+    std::vector<std::uint32_t> rectAcross_;  // the rows of one rectangle scaled across
+    std::vector<std::uint32_t> pixels_;      // the picture of update(); empty until then
 };
 
 }  // namespace velorin

@@ -71,7 +71,8 @@ void printStatusBlock(Program& program) {
 
 void refreshStatus(Program& program) {
     ProgramState& s = program.state;
-    if (program.screen.clockTimeText() != s.lastClockText || s.manualTime != 0)
+    // A time set by hand is printed at every redraw; the clock is then read only to be kept.
+    if (s.manualTime != 0 || program.screen.clockTimeText() != s.lastClockText)
         printStatusBlock(program);
     s.lastClockText = program.screen.clockTimeText();
 }

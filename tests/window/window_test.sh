@@ -99,6 +99,27 @@ echo "title after Ctrl+F5: $title, then VELORIN again"
 
 xdotool key Return
 sleep 2
+
+# The animation updates only what changed in the window: what it leaves there is the picture a
+# whole rescale of the page gives (the window resized away and back).
+xdotool type a
+xdotool type 10
+xdotool key Return
+sleep 1.5
+xdotool key Return
+sleep 0.5
+import -window "$window" animated.png || fail "screen grab after the animation failed"
+xdotool windowsize --sync "$window" $((WIDTH / 2)) $((HEIGHT / 2)) 2>/dev/null ||
+    xdotool windowsize "$window" $((WIDTH / 2)) $((HEIGHT / 2))
+sleep 0.5
+xdotool windowsize --sync "$window" "$WIDTH" "$HEIGHT" 2>/dev/null ||
+    xdotool windowsize "$window" "$WIDTH" "$HEIGHT"
+sleep 0.5
+import -window "$window" rescaled.png || fail "screen grab after the resize failed"
+differing=$(compare -metric AE animated.png rescaled.png null: 2>&1)
+[ "$differing" = 0 ] || fail "the animated window differs from a whole rescale ($differing pixels)"
+echo "animation: the window as a whole rescale shows it"
+
 xdotool type x
 
 for _ in $(seq 300); do kill -0 "$velorin_pid" 2>/dev/null || break; sleep 0.1; done

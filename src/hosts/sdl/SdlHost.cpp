@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -187,8 +188,7 @@ void defaultWindowSize(int& width_px, int& height_px) {
 SdlHost::SdlHost(PictureShape captureShape)
     : captureShape_(captureShape),
       shownPixels_(static_cast<std::size_t>(kPageWidth_px * kPageHeight_px), 0),
-      shownColours_(static_cast<std::size_t>(kPageWidth_px * kPageHeight_px), 0),
-      changedColumns_(static_cast<std::size_t>(kPageHeight_px)) {
+      shownColours_(static_cast<std::size_t>(kPageWidth_px * kPageHeight_px), 0) {
     // Default priority: SDL_FRAMEBUFFER_ACCELERATION in the environment still wins.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     initVideo();
@@ -256,19 +256,41 @@ void SdlHost::present(const Frame& frame) {
     }
     constexpr auto width = static_cast<std::size_t>(kPageWidth_px);
     const Attribute* pixels = frame.page().pixels.data();
+    // Within a row's span the changes lie in runs, often far apart (a spot moved on either side
+    // of the disk): each run is scaled and sent, not the whole span. Colours are compared, so
+    // that a new palette counts where it shows; under the same palette equal attributes are
+    // equal colours, and eight equal ones at a time are passed over.
+    const bool samePalette = haveFrame_ && frame.palette() == shownPalette_;
+    auto word = [](const Attribute* at) {
+        std::uint64_t value = 0;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    };
     for (int y = 0; y < kPageHeight_px; ++y) {
         const ColumnSpan columns = changes.columns(y);
         if (columns.empty()) continue;
         const std::size_t row = static_cast<std::size_t>(y) * width;
-        for (auto x = static_cast<std::size_t>(columns.first_px);
-             x < static_cast<std::size_t>(columns.end_px); ++x) {
-            shownPixels_[row + x] = pixels[row + x];
-            shownColours_[row + x] = colours[pixels[row + x] & 15];
+        int runFrom = -1;
+        for (int x = columns.first_px; x < columns.end_px; ++x) {
+            const std::size_t at = row + static_cast<std::size_t>(x);
+            if (samePalette && x + 8 <= columns.end_px &&
+                word(pixels + at) == word(shownPixels_.data() + at)) {
+                if (runFrom >= 0) pendingRects_.add(y, runFrom, x);
+                runFrom = -1;
+                x += 7;
+                continue;
+            }
+            shownPixels_[at] = pixels[at];
+            const std::uint32_t colour = colours[pixels[at] & 15];
+            if (haveFrame_ && colour == shownColours_[at]) {
+                if (runFrom >= 0) pendingRects_.add(y, runFrom, x);
+                runFrom = -1;
+                continue;
+            }
+            shownColours_[at] = colour;
+            if (runFrom < 0) runFrom = x;
         }
-        ColumnSpan& pending = changedColumns_[static_cast<std::size_t>(y)];
-        pending = pending.empty() ? columns
-                                  : ColumnSpan{std::min(pending.first_px, columns.first_px),
-                                               std::max(pending.end_px, columns.end_px)};
+        if (runFrom >= 0) pendingRects_.add(y, runFrom, columns.end_px);
     }
     shownPalette_ = frame.palette();
     haveFrame_ = true;
@@ -314,13 +336,15 @@ void SdlHost::render(Send send) {
                        static_cast<std::ptrdiff_t>(area.x) * surface->format->BytesPerPixel;
         if (surface->format->format == SDL_PIXELFORMAT_XRGB8888) {
             // The surface's pixels are the scaler's own words: scaled straight into it.
-            rects = scaler_.updateInto(shownColours_, changedColumns_,
+            rects = scaler_.updateInto(shownColours_, std::span(pendingRects_.rects()),
                                        reinterpret_cast<std::uint32_t*>(origin),
                                        static_cast<std::size_t>(surface->pitch) / 4);
         } else {
-            std::vector<bool> changedRows(changedColumns_.size());
-            for (std::size_t row = 0; row < changedRows.size(); ++row)
-                changedRows[row] = !changedColumns_[row].empty();
+            std::vector<bool> changedRows(static_cast<std::size_t>(kPageHeight_px));
+            for (const SourceRect& rect : pendingRects_.rects()) {
+                for (int row = rect.top_px; row < rect.bottom_px; ++row)
+                    changedRows[static_cast<std::size_t>(row)] = true;
+            }
             const int pitch_bytes = scaler_.width_px() * 4;
             for (const RowRange& range : scaler_.update(shownColours_, changedRows)) {
                 rects.push_back({0, range.begin, area.w, range.end - range.begin});
@@ -335,7 +359,7 @@ void SdlHost::render(Send send) {
             }
         }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-        std::fill(changedColumns_.begin(), changedColumns_.end(), ColumnSpan{});
+        pendingRects_.clear();
     }
     if (fresh || send == Send::WholeWindow) {
         SDL_UpdateWindowSurface(window_);
@@ -440,10 +464,18 @@ void SdlHost::handle(const SDL_Event& event) {
     }
 }
 
-// One pump, then every queued event (SDL_PollEvent would pump again for each).
+// One pump, then every queued event (SDL_PollEvent would pump again for each). The pump reads
+// the display's connection several times over; in an animation, which polls at every frame, it
+// is left out while the connection holds nothing, but not for longer than kPumpInterval, as
+// SDL also does timed work in it (a delayed focus change, keeping the screen saver off).
 void SdlHost::pumpEvents() {
     if (window_ == nullptr) return;
-    SDL_PumpEvents();
+    constexpr auto kPumpInterval = std::chrono::milliseconds(100);
+    const auto now = std::chrono::steady_clock::now();
+    if (x11::eventsMayWait() || now >= nextPump_) {
+        SDL_PumpEvents();
+        nextPump_ = now + kPumpInterval;
+    }
     SDL_Event event;
     while (window_ != nullptr &&
            SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {

@@ -2,9 +2,10 @@
 // The window host on SDL2. The 640 x 350 page is shown on a 4:3 area (an EGA monitor showed its
 // pixels 1.3714 times as tall as wide), letterboxed in a resizable window, and kept crisp by
 // sharp-bilinear scaling (SharpScale.h). The scaling is done on the CPU straight into the window's
-// own surface (through a copy only where its pixels are not 32-bit XRGB), and only the rows that
-// sample changed page pixels are scaled and sent to the display again, so a clock tick costs a few
-// digits and a frame of the animation what moved in it, not a whole window. SDL is asked for the
+// own surface (through a copy only where its pixels are not 32-bit XRGB), and only the window
+// pixels that sample changed page pixels, a few rectangles around the runs of them, are scaled and
+// sent to the display again, so a clock tick costs a few digits and a frame of the animation what
+// moved in it, not a whole window. SDL is asked for the
 // plain window surface (no renderer behind it, so no GPU driver is loaded): sending those rows
 // costs less than a GPU's upload and composition of the whole window. Whoever wants the GPU after
 // all sets SDL_FRAMEBUFFER_ACCELERATION in the environment, which SDL lets win. Presents come no
@@ -75,13 +76,14 @@ private:
     std::vector<Attribute> shownPixels_;
     Palette shownPalette_{};
     std::vector<std::uint32_t> shownColours_;
-    // Per page row, the columns changed since the picture was last scaled.
-    std::vector<ColumnSpan> changedColumns_;
+    // The page pixels changed since the picture was last scaled.
+    ChangedRects pendingRects_;
     bool haveFrame_ = false;
     bool closed_ = false;
     std::deque<std::string> keys_;
     std::chrono::steady_clock::duration refreshPeriod_{};
     std::chrono::steady_clock::time_point nextFrame_{};  // the earliest time of the next present
+    std::chrono::steady_clock::time_point nextPump_{};   // the latest time of the next pump
     // When the title goes back to the program's name; nothing while it shows only that.
     std::optional<std::chrono::steady_clock::time_point> plainTitleAt_;
 };

@@ -68,6 +68,12 @@ bool waitForEvent(int timeout_ms) {
     return true;
 }
 
+bool eventsMayWait() {
+    if (gDisplay == nullptr || gLost) return true;
+    // After reading: events that came in with a reply wait in XCB's queue, not Xlib's.
+    return XEventsQueued(gDisplay, QueuedAfterReading) > 0 || gLost;
+}
+
 void noteEvent(const SDL_SysWMmsg* message) {
     if (gWindow == 0 || message == nullptr || message->subsystem != SDL_SYSWM_X11) return;
     const XEvent& event = message->msg.x11.event;
@@ -90,6 +96,7 @@ namespace velorin::x11 {
 void watch(SDL_Window*) {}
 bool windowLost() { return false; }
 bool waitForEvent(int) { return false; }
+bool eventsMayWait() { return true; }
 void noteEvent(const SDL_SysWMmsg*) {}
 void unwatch() {}
 }  // namespace velorin::x11

@@ -22,6 +22,10 @@ bool windowLost();
 // waits on for ever. False when no window is watched.
 bool waitForEvent(int timeout_ms);
 
+// Whether events may be waiting: some have come from the display (one read of the connection),
+// it is broken, or no window is watched (nothing is known).
+bool eventsMayWait();
+
 // Takes note of a window-system event (SDL_SYSWMEVENT): the watched window's DestroyNotify.
 void noteEvent(const SDL_SysWMmsg* message);
 
