@@ -10,7 +10,9 @@
 // geometric (-true) J2000 positions at TT instants (-j is TT) of the moons (-xv9501..9504) less
 // Jupiter's centre of body (-xv9599), not the system's barycentre (-p5). A first line checks that
 // the two fit together: the barycentre less the centre of body must be the moons' mass-weighted
-// offsets (JPL's GM values), to a fraction of a km.
+// offsets (JPL's GM values), to a fraction of a km. A last part fits, per moon and 25 years, one
+// small rotation about an axis in Jupiter's equator (the theory's frame x and y axes) to the
+// normal offsets: how far the theory's orbital plane is tilted against the reference's.
 //
 // Run from this folder after `npm ci` (`tools/install-deps --reference` installs swetest):
 //   node measure-moon-positions.mjs > moon-positions-vs-jpl.txt
@@ -58,6 +60,8 @@ console.log(`swetest ${COUNT} instants 1950-2050: barycentre - centre of body ag
 console.log('theory - JPL-based, km: along the orbit (mean, rms, 95th percentile of the size), radial ' +
             '(mean, rms), normal (mean, rms); the mean along the orbit as time (seconds the theory is early)');
 
+const tiltRows = new Map();   // 25-year span -> [[g1, g2, normal offset, moon]]
+const AXES = [[0.99943276533865399, -0.033677107469764100, 0], [0.030395942890628500, 0.90205791235280897, 0.43054338854229501]];
 for (let m = 0; m < 4; ++m) {
     const along = [], radial = [], normal = [], decades = new Map();
     let speed = 0;
@@ -69,6 +73,9 @@ for (let m = 0; m < 4; ++m) {
         const reference = sub(moons[m][i], centre[i]), d = sub(theory, reference);
         const r = unit(reference), n = unit(cross(reference, velocity)), t = cross(n, r);
         along.push(dot(d, t)); radial.push(dot(d, r)); normal.push(dot(d, n));
+        const span = Math.min(Math.floor((2000 + tt / 365.25 - 1950) / 25), 3) * 25 + 1950;
+        tiltRows.set(span, [...(tiltRows.get(span) ?? []),
+            [...AXES.map((e) => dot(cross(e, reference), n)), dot(d, n), m]]);
         speed += len(velocity) / COUNT;
         const decade = Math.floor((2000 + tt / 365.25) / 10) * 10;
         decades.set(decade, [...(decades.get(decade) ?? []), dot(d, t)]);
@@ -77,4 +84,20 @@ for (let m = 0; m < 4; ++m) {
                 ` | radial ${f(mean(radial))} ${f(rms(radial))} | normal ${f(mean(normal))} ${f(rms(normal))}` +
                 ` | ${(mean(along) / speed).toFixed(1).padStart(5)} s`);
     console.log(`          along by decade: ${[...decades].map(([d, a]) => `${d}s ${mean(a).toFixed(0)}`).join(', ')}`);
+}
+
+// Least squares for the tilt w = w1 e1 + w2 e2: normal offset = (w x r) . n.
+console.log('the tilt of each orbital plane, per 25 years: arcseconds about the theory\'s x and y axes and ' +
+            'its size, then the normal rms without and with it, km');
+for (let m = 0; m < 4; ++m) {
+    const cells = [...tiltRows].sort((a, b) => a[0] - b[0]).map(([span, all]) => {
+        const rows = all.filter((row) => row[3] === m);
+        let a11 = 0, a12 = 0, a22 = 0, b1 = 0, b2 = 0;
+        for (const [g1, g2, y] of rows) { a11 += g1 * g1; a12 += g1 * g2; a22 += g2 * g2; b1 += g1 * y; b2 += g2 * y; }
+        const det = a11 * a22 - a12 * a12, w1 = (b1 * a22 - b2 * a12) / det, w2 = (a11 * b2 - a12 * b1) / det;
+        const arcsec = (x) => (x * 648000 / Math.PI).toFixed(0);
+        const left = rms(rows.map(([g1, g2, y]) => y - w1 * g1 - w2 * g2)), before = rms(rows.map((row) => row[2]));
+        return `${span}-${span === 2025 ? 50 : (span + 24) % 100} ${arcsec(w1)} ${arcsec(w2)} ${arcsec(Math.hypot(w1, w2))}" ${before.toFixed(0)}/${left.toFixed(0)}`;
+    });
+    console.log(`${NAMES[m].padEnd(9)} ${cells.join(' | ')}`);
 }
