@@ -68,6 +68,7 @@ double percentile95(std::vector<double> values) {
 struct Comparison {
     std::map<std::string, std::vector<double>> differencesByMoon;  // seconds, absolute
     std::map<std::string, std::vector<double>> differencesByKind;  // "IV Sh.I"
+    std::map<std::string, double> meanSignedByMoon;                // program - reference, seconds
     int unmatched = 0, seenDiffers = 0, referenceCount = 0;
 };
 
@@ -94,10 +95,12 @@ Comparison compare(const std::string& source) {
             continue;
         }
         const double difference = std::abs(nearest->utcPosixSeconds - r.utc_s);
+        result.meanSignedByMoon[r.moon] += nearest->utcPosixSeconds - r.utc_s;
         result.differencesByMoon[r.moon].push_back(difference);
         result.differencesByKind[r.moon + " " + r.code].push_back(difference);
         if (nearest->seen != r.seen) ++result.seenDiffers;
     }
+    for (auto& [moon, sum] : result.meanSignedByMoon) sum /= result.differencesByMoon[moon].size();
     return result;
 }
 
@@ -110,14 +113,18 @@ TEST(MoonEvents, AgreeWithJplBasedPositions) {
     // grazes the limb for seconds; a handful in thousands.
     EXPECT_LE(c.unmatched, c.referenceCount / 200);
     EXPECT_LE(c.seenDiffers, c.referenceCount / 200);
-    // The 95th percentile of the difference, per moon, seconds: the truncated theory's error.
+    // The 95th percentile of the difference, per moon, seconds: the theory's error, a little above
+    // what it is now (13.8, 11.0, 29.4, 86.3 s). Callisto's is mostly a lead of the theory's
+    // Callisto along its orbit, some 290 km throughout the century (measure-moon-positions.mjs).
     const std::map<std::string, double> limits = {
-        {"I", 20}, {"II", 20}, {"III", 40}, {"IV", 120}};
+        {"I", 16}, {"II", 14}, {"III", 33}, {"IV", 95}};
     for (const auto& [moon, differences] : c.differencesByMoon) {
         const double p95 = percentile95(differences);
-        std::printf("moons vs JPL: %-3s %4zu contacts, 95th percentile %.1f s, largest %.1f s\n",
+        std::printf("moons vs JPL: %-3s %4zu contacts, 95th percentile %.1f s, largest %.1f s, "
+                    "mean %+.1f s\n",
                     moon.c_str(), differences.size(), p95,
-                    *std::max_element(differences.begin(), differences.end()));
+                    *std::max_element(differences.begin(), differences.end()),
+                    c.meanSignedByMoon.at(moon));
         EXPECT_LE(p95, limits.at(moon)) << moon;
     }
     EXPECT_EQ(c.differencesByMoon.size(), 4u);
