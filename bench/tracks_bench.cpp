@@ -76,7 +76,7 @@ void BM_ParseTracks(benchmark::State& state, Shape shape) {
     for (auto _ : state) {
         const FeatureTracks parsed = parseTracks(text, "tracks.csv");
         tracks = parsed.size();
-        benchmark::DoNotOptimize(parsed.data());
+        benchmark::DoNotOptimize(parsed.begin());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
     state.counters["tracks"] = static_cast<double>(tracks);
