@@ -192,7 +192,6 @@ public:
         store_->points.reserve(lines);
         store_->tracks.reserve(lines);
         store_->index = TrackIndex(lines);
-        rowTrack_.reserve(lines + 1);
         lastLine_.reserve(lines);
         bool headerSeen = false;
         while (nextLine()) {
@@ -328,7 +327,7 @@ private:
         if (feature.empty()) fail("feature is empty");
         // A row of the feature of the row before needs no look-up; for another, the name's slot
         // is fetched (if lookAhead has not) while the date and the longitude are read.
-        const bool sameFeature = rowTrack_.size() > 1 && feature == previousFeature_;
+        const bool sameFeature = !store_->points.empty() && feature == previousFeature_;
         const Ahead& ahead = ahead_[static_cast<std::size_t>(lineNumber_ % kAhead)];
         const bool hashed = ahead.line == lineNumber_;
         const std::uint32_t hash =
@@ -337,7 +336,7 @@ private:
         const double instant = dateOf(fields_[1]);
         const double longitude = longitudeOf(fields_[2]);
 
-        const std::size_t index = sameFeature ? rowTrack_.back() : trackOf(feature, hash);
+        const std::size_t index = sameFeature ? previousTrack_ : trackOf(feature, hash);
         previousFeature_ = store_->tracks[index].feature;
         // While the rows are read, a track's drift holds its count of rows and its last instant.
         TrackDrift& sofar = store_->tracks[index].drift;
@@ -364,8 +363,18 @@ private:
                 placed_ = true;
             }
         }
-        grouped_ = grouped_ && index >= rowTrack_.back();
-        rowTrack_.push_back(static_cast<std::uint32_t>(index));
+        if (grouped_ && index < previousTrack_) {
+            // The first row away from its track's others: the tracks of the rows so far follow
+            // from their counts.
+            grouped_ = false;
+            rowTrack_.reserve(store_->points.capacity());
+            for (std::size_t track = 0; track < store_->tracks.size(); ++track) {
+                const std::size_t rows = store_->tracks[track].drift.rows - (track == index ? 1 : 0);
+                rowTrack_.insert(rowTrack_.end(), rows, static_cast<std::uint32_t>(track));
+            }
+        }
+        if (!grouped_) rowTrack_.push_back(static_cast<std::uint32_t>(index));
+        previousTrack_ = index;
         store_->points.push_back({instant, longitude, held(fields_[3], 3)});
     }
 
@@ -401,7 +410,7 @@ private:
                 next[track] = next[track - 1] + tracks[track - 1].drift.rows;
             std::vector<TrackPoint> sorted(points.size());
             for (std::size_t row = 0; row < points.size(); ++row)
-                sorted[next[rowTrack_[row + 1]]++] = points[row];
+                sorted[next[rowTrack_[row]]++] = points[row];
             points = std::move(sorted);
         }
         const std::span<const TrackPoint> all(points);
@@ -482,9 +491,10 @@ private:
     std::array<std::string_view, kColumnCount> fields_;
     std::size_t fieldCount_ = 0;
     std::array<std::string, kColumnCount> unquoted_;
-    // Of each row its track, after a first 0; whether every track's rows come together.
-    std::vector<std::uint32_t> rowTrack_ = {0};
+    // Whether every track's rows come together so far; if not, the track of each row.
     bool grouped_ = true;
+    std::vector<std::uint32_t> rowTrack_;
+    std::size_t previousTrack_ = 0;  // of the row before
     std::vector<int> lastLine_;  // of each track
     std::string_view previousFeature_;  // the name of the row before, as its track holds it
     static constexpr int kAhead = 16;  // lines
