@@ -131,6 +131,25 @@ int daysOfDate(int year, int month, int day) {
     return (era - 1) * 146097 + dayOfEra - 719468;
 }
 
+// The instant of a date YYYY-MM-DD that exists, the usual form of a row's date; nullopt for
+// anything else.
+std::optional<double> plainDate(std::string_view text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    int digit[10] = {};
+    for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        digit[i] = text[i] - '0';
+        if (digit[i] < 0 || digit[i] > 9) return std::nullopt;
+    }
+    const int year = digit[0] * 1000 + digit[1] * 100 + digit[2] * 10 + digit[3];
+    const int month = digit[5] * 10 + digit[6];
+    const int day = digit[8] * 10 + digit[9];
+    static constexpr int kMonthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1 || day > kMonthDays[month - 1]) return std::nullopt;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (month == 2 && day == 29 && !leap) return std::nullopt;
+    return static_cast<double>(daysOfDate(year, month, day)) * kSecondsPerDay;
+}
+
 // A number of digits with an optional point and more digits, 15 digits at most, read as
 // fromChars reads it: the digits as an integer and a power of ten are both exact doubles, so their
 // quotient is the correctly rounded value. False for any other text, which fromChars reads.
@@ -228,7 +247,15 @@ private:
         lineStart_ = pos_;
         pos_ = end + 1;
         ++lineNumber_;
-        while (aheadLine_ + 1 < lineNumber_ + kAhead && aheadPos_ < text_.size()) lookAhead();
+        if (repeating_) {
+            // Rows of one feature after another: no look-ups to fetch for.
+            if (aheadLine_ < lineNumber_) {
+                aheadPos_ = pos_;
+                aheadLine_ = lineNumber_;
+            }
+        } else {
+            while (aheadLine_ + 1 < lineNumber_ + kAhead && aheadPos_ < text_.size()) lookAhead();
+        }
         return true;
     }
 
@@ -338,6 +365,7 @@ private:
 
         const std::size_t index = sameFeature ? previousTrack_ : trackOf(feature, hash);
         previousFeature_ = store_->tracks[index].feature;
+        repeating_ = sameFeature;
         // While the rows are read, a track's drift holds its count of rows and its last instant.
         TrackDrift& sofar = store_->tracks[index].drift;
         if (sofar.rows > 0) {
@@ -425,6 +453,7 @@ private:
     // The instant of a date YYYY-MM-DD (0h UT) or of a UT time YYYY-MM-DDTHH:MM[:SS]Z, as an
     // observed transit's row gives it.
     double dateOf(std::string_view text) const {
+        if (const std::optional<double> instant = plainDate(text)) return *instant;
         const auto digits = [&](std::size_t from, std::size_t count) -> std::optional<int> {
             int value = 0;
             for (std::size_t i = from; i < from + count; ++i) {
@@ -497,6 +526,7 @@ private:
     std::size_t previousTrack_ = 0;  // of the row before
     std::vector<int> lastLine_;  // of each track
     std::string_view previousFeature_;  // the name of the row before, as its track holds it
+    bool repeating_ = false;            // the row before had the feature of the one before it
     static constexpr int kAhead = 16;  // lines
     struct Ahead {
         int line = 0;
