@@ -150,8 +150,7 @@ double startUp_ms(const std::filesystem::path& folder) {
 // allowed), in turns; the iteration time is the start with the file, `added_ms` what the file
 // adds (means over the run).
 void BM_StartUpWithATracksFile(benchmark::State& state, Shape shape) {
-    const std::string tracks =
-        tracksText(shape, static_cast<std::size_t>(state.range(0)) * kMiB);
+    const std::string tracks = tracksText(shape, static_cast<std::size_t>(state.range(0)) * kMiB);
     const Folder without("velorin-tracks-bench-none", nullptr);
     const Folder with("velorin-tracks-bench-big", &tracks);
     double withoutTotal = 0, withTotal = 0;

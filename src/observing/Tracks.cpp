@@ -154,7 +154,7 @@ std::optional<double> plainDate(std::string_view text) {
 // fromChars reads it: the digits as an integer and a power of ten are both exact doubles, so their
 // quotient is the correctly rounded value. False for any other text, which fromChars reads.
 bool plainDecimal(std::string_view text, double& value) {
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     if (text.size() > 16) return false;
     std::int64_t digits = 0;
@@ -180,7 +180,7 @@ bool plainDecimal(std::string_view text, double& value) {
 struct TrackRowPlace {
     std::size_t offset = 0;  // in the whole text
     bool atEnd = false;
-    int repeatsLine = 0;     // a row of the feature at the same instant: nothing goes in
+    int repeatsLine = 0;  // a row of the feature at the same instant: nothing goes in
 };
 
 // A row that is to be added, whose place the parser finds on its way.
@@ -357,8 +357,9 @@ private:
         const bool sameFeature = !store_->points.empty() && feature == previousFeature_;
         const Ahead& ahead = ahead_[static_cast<std::size_t>(lineNumber_ % kAhead)];
         const bool hashed = ahead.line == lineNumber_;
-        const std::uint32_t hash =
-            sameFeature ? 0 : hashed ? ahead.hash : TrackIndex::hashOf(feature);
+        const std::uint32_t hash = sameFeature ? 0
+                                   : hashed    ? ahead.hash
+                                               : TrackIndex::hashOf(feature);
         if (!sameFeature && !hashed) store_->index.prefetch(hash);
         const double instant = dateOf(fields_[1]);
         const double longitude = longitudeOf(fields_[2]);
@@ -397,7 +398,8 @@ private:
             grouped_ = false;
             rowTrack_.reserve(store_->points.capacity());
             for (std::size_t track = 0; track < store_->tracks.size(); ++track) {
-                const std::size_t rows = store_->tracks[track].drift.rows - (track == index ? 1 : 0);
+                const std::size_t rows =
+                    store_->tracks[track].drift.rows - (track == index ? 1 : 0);
                 rowTrack_.insert(rowTrack_.end(), rows, static_cast<std::uint32_t>(track));
             }
         }
@@ -423,8 +425,7 @@ private:
 
     // Field `column`, which may lie in the buffer the next row reuses, where it stays.
     std::string_view held(std::string_view field, std::size_t column) {
-        return field.data() == unquoted_[column].data() ? store_->texts.emplace_back(field)
-                                                        : field;
+        return field.data() == unquoted_[column].data() ? store_->texts.emplace_back(field) : field;
     }
 
     // Each track's rows side by side, in the order of the file; rows of features that take
@@ -507,7 +508,7 @@ private:
     }
 
     std::shared_ptr<TrackStore> store_;
-    std::string_view text_;  // without its byte order mark
+    std::string_view text_;    // without its byte order mark
     std::size_t skipped_ = 0;  // the mark's bytes
     const std::string& label_;
     const RowToPlace* toPlace_ = nullptr;
@@ -523,11 +524,11 @@ private:
     // Whether every track's rows come together so far; if not, the track of each row.
     bool grouped_ = true;
     std::vector<std::uint32_t> rowTrack_;
-    std::size_t previousTrack_ = 0;  // of the row before
-    std::vector<int> lastLine_;  // of each track
+    std::size_t previousTrack_ = 0;     // of the row before
+    std::vector<int> lastLine_;         // of each track
     std::string_view previousFeature_;  // the name of the row before, as its track holds it
     bool repeating_ = false;            // the row before had the feature of the one before it
-    static constexpr int kAhead = 16;  // lines
+    static constexpr int kAhead = 16;   // lines
     struct Ahead {
         int line = 0;
         std::uint32_t hash = 0;

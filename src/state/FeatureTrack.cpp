@@ -39,8 +39,8 @@ void FeatureTracks::add(std::string_view feature, std::vector<TrackPoint> points
     store->index = TrackIndex(store->tracks.size());
     for (std::size_t track = 0; track < store->tracks.size(); ++track) {
         const std::string_view name = store->tracks[track].feature;
-        TrackIndex::Slot& slot = store->index.slotOf(TrackIndex::hashOf(name),
-                                                     [](std::size_t) { return false; });
+        TrackIndex::Slot& slot =
+            store->index.slotOf(TrackIndex::hashOf(name), [](std::size_t) { return false; });
         slot = {TrackIndex::hashOf(name), static_cast<std::uint32_t>(track + 1)};
     }
     store_ = std::move(store);

@@ -76,9 +76,9 @@ private:
 // What a set of tracks is made of; the views of its tracks point into its texts or into those
 // of `previous`.
 struct TrackStore {
-    std::string text;               // the file's bytes
-    std::deque<std::string> texts;  // names and sources not in it as they are
-    std::vector<TrackPoint> points;  // each track's rows side by side
+    std::string text;                                // the file's bytes
+    std::deque<std::string> texts;                   // names and sources not in it as they are
+    std::vector<TrackPoint> points;                  // each track's rows side by side
     std::vector<std::vector<TrackPoint>> ownPoints;  // of tracks added by hand
     std::vector<FeatureTrack> tracks;
     TrackIndex index;
