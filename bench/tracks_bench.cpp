@@ -1,5 +1,5 @@
-// The tracks file at its largest (4 MiB): parsing it, at 1 and 4 MiB, as one dense track (a row a
-// day) and as one row for each of many features; the start-up to the title screen with and
+// The tracks file up to its largest (4 MiB): parsing it, at 1, 2 and 4 MiB, as one dense track (a
+// row a day) and as one row for each of many features; the start-up to the title screen with and
 // without such a file (to the first view), timed in turns in one benchmark; and what a dense track
 // costs where the longitude is looked up past its last row: a redraw of the view and a year of
 // transits.
@@ -76,17 +76,19 @@ void BM_ParseTracks(benchmark::State& state, Shape shape) {
     for (auto _ : state) {
         const FeatureTracks parsed = parseTracks(text, "tracks.csv");
         tracks = parsed.size();
-        benchmark::DoNotOptimize(parsed.data());
+        benchmark::DoNotOptimize(parsed.begin());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
     state.counters["tracks"] = static_cast<double>(tracks);
 }
 BENCHMARK_CAPTURE(BM_ParseTracks, dense, Shape::Dense)
     ->Arg(1)
+    ->Arg(2)
     ->Arg(4)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ParseTracks, many_features, Shape::ManyFeatures)
     ->Arg(1)
+    ->Arg(2)
     ->Arg(4)
     ->Unit(benchmark::kMillisecond);
 
@@ -144,10 +146,11 @@ double startUp_ms(const std::filesystem::path& folder) {
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
-// Each iteration starts without a tracks file and with a 4 MiB one, in turns; the iteration
-// time is the start with the file, `added_ms` what the file adds (means over the run).
-void BM_StartUpWithA4MiBTracksFile(benchmark::State& state, Shape shape) {
-    const std::string tracks = tracksText(shape, 4 * kMiB);
+// Each iteration starts without a tracks file and with one of the argument's MiB (4 the largest
+// allowed), in turns; the iteration time is the start with the file, `added_ms` what the file
+// adds (means over the run).
+void BM_StartUpWithATracksFile(benchmark::State& state, Shape shape) {
+    const std::string tracks = tracksText(shape, static_cast<std::size_t>(state.range(0)) * kMiB);
     const Folder without("velorin-tracks-bench-none", nullptr);
     const Folder with("velorin-tracks-bench-big", &tracks);
     double withoutTotal = 0, withTotal = 0;
@@ -162,10 +165,16 @@ void BM_StartUpWithA4MiBTracksFile(benchmark::State& state, Shape shape) {
     state.counters["with_ms"] = withTotal / n;
     state.counters["added_ms"] = (withTotal - withoutTotal) / n;
 }
-BENCHMARK_CAPTURE(BM_StartUpWithA4MiBTracksFile, dense, Shape::Dense)
+BENCHMARK_CAPTURE(BM_StartUpWithATracksFile, dense, Shape::Dense)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_StartUpWithA4MiBTracksFile, many_features, Shape::ManyFeatures)
+BENCHMARK_CAPTURE(BM_StartUpWithATracksFile, many_features, Shape::ManyFeatures)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

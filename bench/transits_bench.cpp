@@ -24,10 +24,9 @@ void BM_YearOfGreatRedSpotTransitsAtASite(benchmark::State& state) {
     program.featureCount = 1;
     program.featureTable.name[1] = "GRS";
     program.featureTable.longitude[1] = 80;
-    program.featureTracks.push_back(
-        {"GRS",
-         {{posixSecondsFromUtc(2025, 7, 1, 0, 0, 0), 75.5, "JUPOS"},
-          {posixSecondsFromUtc(2026, 3, 18, 0, 0, 0), 80.5, "transit times"}}});
+    program.featureTracks.add("GRS",
+                              {{posixSecondsFromUtc(2025, 7, 1, 0, 0, 0), 75.5, "JUPOS"},
+                               {posixSecondsFromUtc(2026, 3, 18, 0, 0, 0), 80.5, "transit times"}});
     const double from = posixSecondsFromUtc(2026, 1, 1, 0, 0, 0);
     const Site site{52.52, 13.405, 34};
     std::size_t count = 0;

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (instant >= posixSecondsFromUtc(10000, 1, 1, 0, 0, 0)) return 0;  // a date of 4 digits
     const std::string text(reinterpret_cast<const char*>(data), size);
     const TrackRowAdded added =
-        addTrackRow(text, "tracks.csv", {first.feature, instant, 123.4, note});
+        addTrackRow(text, "tracks.csv", {std::string(first.feature), instant, 123.4, note});
     if (added.repeatsLine > 0) return 0;
     const FeatureTracks after = parseTracks(added.text, "tracks.csv");
     const FeatureTrack* grown = findTrack(after, first.feature);

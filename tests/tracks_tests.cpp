@@ -17,29 +17,31 @@ namespace {
 constexpr double kDay_s = 86400;
 constexpr const char* kHeader = "feature,date,longitude_deg,source\n";
 
-// A track with rows at whole days from the POSIX epoch.
-FeatureTrack trackOf(std::vector<std::pair<double, double>> dayAndLongitude) {
-    FeatureTrack track{"X", {}};
+// A track with rows at whole days from the POSIX epoch, the one track of its set.
+FeatureTracks trackOf(std::vector<std::pair<double, double>> dayAndLongitude) {
+    std::vector<TrackPoint> points;
     for (const auto& [day, longitude] : dayAndLongitude) {
-        track.points.push_back({day * kDay_s, longitude, "test"});
+        points.push_back({day * kDay_s, longitude, "test"});
     }
-    return track;
+    FeatureTracks tracks;
+    tracks.add("X", std::move(points));
+    return tracks;
 }
 
 TEST(TrackLongitude, InterpolatesExtrapolatesAndHolds) {
     const double inf = std::numeric_limits<double>::infinity();
-    const FeatureTrack rising = trackOf({{0, 10}, {10, 20}});
-    const FeatureTrack acrossZeroUp = trackOf({{0, 355}, {10, 5}});
-    const FeatureTrack acrossZeroDown = trackOf({{0, 5}, {10, 355}});
+    const FeatureTracks rising = trackOf({{0, 10}, {10, 20}});
+    const FeatureTracks acrossZeroUp = trackOf({{0, 355}, {10, 5}});
+    const FeatureTracks acrossZeroDown = trackOf({{0, 5}, {10, 355}});
     // Over a year long: 365 days before the last row (day 35) the track stands at 17.5 on its
     // first segment; the unwrapped change from there to the last row (0 -> 50 -> 350 is +50 then
     // -60) is -27.5 in 365 days.
-    const FeatureTrack long_ = trackOf({{0, 0}, {100, 50}, {400, 350}});
-    const FeatureTrack single = trackOf({{50, 123}});
-    const FeatureTrack atFullCircle = trackOf({{0, 360}});
+    const FeatureTracks long_ = trackOf({{0, 0}, {100, 50}, {400, 350}});
+    const FeatureTracks single = trackOf({{50, 123}});
+    const FeatureTracks atFullCircle = trackOf({{0, 360}});
     struct Case {
         const char* what;
-        const FeatureTrack& track;
+        const FeatureTracks& track;
         double day;
         double expected_deg;
     };
@@ -67,20 +69,21 @@ TEST(TrackLongitude, InterpolatesExtrapolatesAndHolds) {
         {"plus infinity", long_, inf, 295},
     };
     for (const Case& c : cases) {
-        const double longitude = trackLongitude(c.track, c.day * kDay_s);
+        const double longitude = trackLongitude(c.track.front(), c.day * kDay_s);
         EXPECT_NEAR(longitude, c.expected_deg, 1e-9) << c.what;
         EXPECT_TRUE(longitude >= 0 && longitude < 360) << c.what << ": " << longitude;
     }
-    EXPECT_EQ(trackLongitude(long_, std::nan("")), 350) << "NaN: the newest position";
+    EXPECT_EQ(trackLongitude(long_.front(), std::nan("")), 350) << "NaN: the newest position";
 }
 
 TEST(TrackLongitude, SteadyDriftIsContinuedExactly) {
     // Weekly rows drifting +0.05 degrees a day round the circle several times: after the last row
     // the drift goes on unchanged.
-    FeatureTrack track{"X", {}};
+    std::vector<TrackPoint> points;
     for (int week = 0; week < 200; ++week) {
-        track.points.push_back({week * 7 * kDay_s, std::fmod(300 + week * 7 * 0.05, 360), ""});
+        points.push_back({week * 7 * kDay_s, std::fmod(300 + week * 7 * 0.05, 360), ""});
     }
+    const FeatureTrack track{"X", points};
     const double last = 199 * 7;
     for (double day : {last - 3.5, last + 1, last + 100, last + 729}) {
         const double expected = std::fmod(300 + day * 0.05, 360);
@@ -142,7 +145,7 @@ TEST(TracksFile, ManyInterleavedFeaturesAndTheDriftAfterTheLastRow) {
             text.append(std::to_string(feature % 300 + round)).append(",\"a \"\"note\"\"\"\n");
         }
     }
-    FeatureTracks tracks = parseTracks(text, "tracks.csv");
+    const FeatureTracks tracks = parseTracks(text, "tracks.csv");
     ASSERT_EQ(tracks.size(), 500u);
     for (int feature = 0; feature < 500; feature += 99) {
         const FeatureTrack& track = tracks[static_cast<std::size_t>(feature)];
@@ -153,8 +156,10 @@ TEST(TracksFile, ManyInterleavedFeaturesAndTheDriftAfterTheLastRow) {
         const double later = posixSecondsFromUtc(2020, 1, 13, 0, 0, 0);
         EXPECT_NEAR(trackLongitude(track, later), feature % 300 + 12, 1e-9);
     }
-    FeatureTrack& grown = tracks[7];
-    grown.points.push_back({posixSecondsFromUtc(2020, 1, 4, 0, 0, 0), 7 + 2, ""});  // standing
+    std::vector<TrackPoint> grownRows(tracks[7].points.begin(), tracks[7].points.end());
+    grownRows.push_back({posixSecondsFromUtc(2020, 1, 4, 0, 0, 0), 7 + 2, ""});  // standing
+    FeatureTrack grown = tracks[7];
+    grown.points = grownRows;
     EXPECT_NEAR(trackLongitude(grown, posixSecondsFromUtc(2020, 1, 14, 0, 0, 0)), 9, 1e-9);
 }
 

@@ -142,8 +142,7 @@ ProgramState threeFeatures() {
         s.featureTable.name[row] = names[row];
         s.featureTable.longitude[row] = longitudes[row];
     }
-    s.featureTracks.push_back(
-        {"FA", {{kStart_s, 200, "test"}, {kStart_s + 10 * kDay_s, 210, "test"}}});
+    s.featureTracks.add("FA", {{kStart_s, 200, "test"}, {kStart_s + 10 * kDay_s, 210, "test"}});
     return s;
 }
 

@@ -139,7 +139,7 @@ std::optional<Feature> findFeature(const ProgramState& state, std::string_view w
         if (!name.empty() && equalsCaseless(name, wanted)) return Feature{std::string(name), row};
     }
     for (const FeatureTrack& track : state.featureTracks) {
-        if (equalsCaseless(track.feature, wanted)) return Feature{track.feature, 0};
+        if (equalsCaseless(track.feature, wanted)) return Feature{std::string(track.feature), 0};
     }
     return std::nullopt;
 }
@@ -156,7 +156,7 @@ std::string knownFeatures(const ProgramState& state) {
         for (int row = 1; row <= count && !inData; ++row) {
             inData = trimmed(state.featureTable.name[row], " \t") == track.feature;
         }
-        if (!inData) tracked += (tracked.empty() ? "" : ", ") + track.feature;
+        if (!inData) tracked.append(tracked.empty() ? "" : ", ").append(track.feature);
     }
     std::string text = "VELORIN5.DAT has " + (data.empty() ? std::string("none") : data);
     if (!tracked.empty()) text += ", and tracks.csv has rows for " + tracked;

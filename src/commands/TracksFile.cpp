@@ -1,6 +1,7 @@
 #include "commands/TracksFile.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/InputFiles.h"
@@ -50,9 +51,9 @@ FeatureTracks loadTracksFile(const std::filesystem::path& directory) {
 }
 
 FeatureTracks loadTracksFile(const TextFiles& files) {
-    const TracksFileText file = readTracksFileText(files);
+    TracksFileText file = readTracksFileText(files);
     if (file.name.empty()) return {};
-    return parseTracks(file.bytes, file.name);
+    return parseTracks(std::move(file.bytes), file.name);
 }
 
 FatalError tracksFileFatal(const TrackFileError& error, const std::filesystem::path& directory) {

@@ -18,14 +18,17 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <deque>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "text/CharConv.h"
@@ -84,15 +87,118 @@ std::string_view trimmed(std::string_view text) {
 
 void settleDrift(FeatureTrack& track);
 
+// The number of LFs in `text`, counted in blocks of 255 bytes into a byte, which compilers turn
+// into vector code.
+std::size_t lineEnds(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t block = 0; block < text.size(); block += 255) {
+        const std::size_t end = std::min(text.size(), block + 255);
+        std::uint8_t inBlock = 0;
+        for (std::size_t i = block; i < end; ++i) inBlock += text[i] == '\n' ? 1 : 0;
+        count += inBlock;
+    }
+    return count;
+}
+
+// The place of the first comma in `line` from `from` on, else the line's length: eight bytes at a
+// time where they are in the order of the text.
+std::size_t commaFrom(std::string_view line, std::size_t from) {
+    std::size_t i = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101;
+        constexpr std::uint64_t kHighs = 0x8080808080808080;
+        for (; i + 8 <= line.size(); i += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, line.data() + i, 8);
+            const std::uint64_t x = word ^ (kOnes * ',');
+            // The lowest set high bit marks the first byte of x that is 0.
+            const std::uint64_t zeros = (x - kOnes) & ~x & kHighs;
+            if (zeros != 0) return i + static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
+        }
+    }
+    while (i < line.size() && line[i] != ',') ++i;
+    return i;
+}
+
+// daysFromCivil for a year of 0..9999 in int arithmetic: the same days, one era later so that
+// every quotient is of non-negative numbers.
+int daysOfDate(int year, int month, int day) {
+    const int y = year + 400 - (month <= 2 ? 1 : 0);
+    const int era = y / 400;
+    const int yearOfEra = y - era * 400;
+    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return (era - 1) * 146097 + dayOfEra - 719468;
+}
+
+// The instant of a date YYYY-MM-DD that exists, the usual form of a row's date; nullopt for
+// anything else.
+std::optional<double> plainDate(std::string_view text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    int digit[10] = {};
+    for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        digit[i] = text[i] - '0';
+        if (digit[i] < 0 || digit[i] > 9) return std::nullopt;
+    }
+    const int year = digit[0] * 1000 + digit[1] * 100 + digit[2] * 10 + digit[3];
+    const int month = digit[5] * 10 + digit[6];
+    const int day = digit[8] * 10 + digit[9];
+    static constexpr int kMonthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1 || day > kMonthDays[month - 1]) return std::nullopt;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (month == 2 && day == 29 && !leap) return std::nullopt;
+    return static_cast<double>(daysOfDate(year, month, day)) * kSecondsPerDay;
+}
+
+// A number of digits with an optional point and more digits, 15 digits at most, read as
+// fromChars reads it: the digits as an integer and a power of ten are both exact doubles, so their
+// quotient is the correctly rounded value. False for any other text, which fromChars reads.
+bool plainDecimal(std::string_view text, double& value) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (text.size() > 16) return false;
+    std::int64_t digits = 0;
+    std::size_t point = text.size();
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            digits = digits * 10 + (c - '0');
+            ++count;
+        } else if (c == '.' && point == text.size() && i > 0 && i + 1 < text.size()) {
+            point = i;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0 || count > 15) return false;
+    const std::size_t decimals = point == text.size() ? 0 : text.size() - point - 1;
+    value = static_cast<double>(digits) / kPowers[decimals];
+    return true;
+}
+
 struct TrackRowPlace {
     std::size_t offset = 0;  // in the whole text
     bool atEnd = false;
-    int repeatsLine = 0;     // a row of the feature at the same instant: nothing goes in
+    int repeatsLine = 0;  // a row of the feature at the same instant: nothing goes in
 };
 
+// A row that is to be added, whose place the parser finds on its way.
+struct RowToPlace {
+    std::string_view feature;
+    double instant = 0;
+};
+
+// Reads the rows into one store: every name and source a view into the text (or into the store's
+// own texts for a field with doubled quotes), every row in one array, the names in one index, all
+// sized from the count of lines before the first row is read.
 class Parser {
 public:
-    Parser(std::string_view text, const std::string& fileLabel) : text_(text), label_(fileLabel) {
+    // With `toPlace`, place() tells where that row goes.
+    Parser(std::string text, const std::string& fileLabel, const RowToPlace* toPlace = nullptr)
+        : store_(std::make_shared<TrackStore>()), label_(fileLabel), toPlace_(toPlace) {
+        store_->text = std::move(text);
+        text_ = store_->text;
         if (text_.starts_with(kByteOrderMark)) {
             text_.remove_prefix(kByteOrderMark.size());
             skipped_ = kByteOrderMark.size();
@@ -100,9 +206,12 @@ public:
     }
 
     FeatureTracks run() {
-        // A row for each line at most: the rows never grow while they are read.
-        const auto lines = static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\n'));
-        rows_.reserve(lines + 1);
+        // A row and a track for each line at most: nothing grows while the rows are read.
+        const std::size_t lines = lineEnds(text_) + 1;
+        store_->points.reserve(lines);
+        store_->tracks.reserve(lines);
+        store_->index = TrackIndex(lines);
+        lastLine_.reserve(lines);
         bool headerSeen = false;
         while (nextLine()) {
             const std::string_view content = trimmed(line_);
@@ -119,20 +228,14 @@ public:
             throw TrackFileError(label_ + ": the header line \"" + std::string(kHeader) +
                                  "\" is missing");
         }
+        if (toPlace_ && !placed_) place_ = {skipped_ + text_.size(), true, 0};
         fillTracks();
-        return std::move(tracks_);
+        return FeatureTracks(std::move(store_));
     }
 
-    // Where a row of `feature` at `instant` goes in the text read (after run): before the first
-    // row of the feature that comes later, else after the last line.
-    TrackRowPlace place(std::string_view feature, double instant) const {
-        for (const Row& row : rows_) {
-            if (sofar_[row.track].name != feature) continue;
-            if (row.instant == instant) return {0, false, row.line};
-            if (row.instant > instant) return {skipped_ + row.lineStart, false, 0};
-        }
-        return {skipped_ + text_.size(), true, 0};
-    }
+    // Where the row to place goes (after run): before the first row of its feature that comes
+    // later, else after the last line.
+    const TrackRowPlace& place() const { return place_; }
 
 private:
     // The next line into line_, without its line end; false at the end of the text.
@@ -144,7 +247,37 @@ private:
         lineStart_ = pos_;
         pos_ = end + 1;
         ++lineNumber_;
+        if (repeating_) {
+            // Rows of one feature after another: no look-ups to fetch for.
+            if (aheadLine_ < lineNumber_) {
+                aheadPos_ = pos_;
+                aheadLine_ = lineNumber_;
+            }
+        } else {
+            while (aheadLine_ + 1 < lineNumber_ + kAhead && aheadPos_ < text_.size()) lookAhead();
+        }
         return true;
+    }
+
+    // The names of the rows some lines ahead are hashed and their slots fetched early, so that
+    // in a file of many names the look-ups do not wait on the memory one after the other. A line
+    // whose first field is quoted is left to addRow.
+    void lookAhead() {
+        const std::size_t end = std::min(text_.find('\n', aheadPos_), text_.size());
+        std::string_view line = text_.substr(aheadPos_, end - aheadPos_);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        aheadPos_ = end + 1;
+        ++aheadLine_;
+        std::size_t i = 0;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i == line.size() || line[i] == '"' || line[i] == '#') return;
+        const std::string_view name = trimmed(line.substr(i, commaFrom(line, i) - i));
+        if (name != aheadName_) {
+            aheadName_ = name;
+            aheadHash_ = TrackIndex::hashOf(name);
+            store_->index.prefetch(aheadHash_);
+        }
+        ahead_[static_cast<std::size_t>(aheadLine_ % kAhead)] = {aheadLine_, aheadHash_};
     }
 
     [[noreturn]] void fail(const std::string& what) const {
@@ -192,7 +325,7 @@ private:
                          " instead of a comma");
                 }
             } else {
-                const std::size_t comma = std::min(line.find(',', i), line.size());
+                const std::size_t comma = commaFrom(line, i);
                 field = trimmed(line.substr(i, comma - i));
                 i = comma;
             }
@@ -219,80 +352,109 @@ private:
         }
         const std::string_view feature = fields_[0];
         if (feature.empty()) fail("feature is empty");
+        // A row of the feature of the row before needs no look-up; for another, the name's slot
+        // is fetched (if lookAhead has not) while the date and the longitude are read.
+        const bool sameFeature = !store_->points.empty() && feature == previousFeature_;
+        const Ahead& ahead = ahead_[static_cast<std::size_t>(lineNumber_ % kAhead)];
+        const bool hashed = ahead.line == lineNumber_;
+        const std::uint32_t hash = sameFeature ? 0
+                                   : hashed    ? ahead.hash
+                                               : TrackIndex::hashOf(feature);
+        if (!sameFeature && !hashed) store_->index.prefetch(hash);
         const double instant = dateOf(fields_[1]);
         const double longitude = longitudeOf(fields_[2]);
 
-        const std::size_t index = trackOf(feature);
-        SoFar& track = sofar_[index];
-        if (track.rows > 0) {
-            if (instant == track.lastInstant) {
+        const std::size_t index = sameFeature ? previousTrack_ : trackOf(feature, hash);
+        previousFeature_ = store_->tracks[index].feature;
+        repeating_ = sameFeature;
+        // While the rows are read, a track's drift holds its count of rows and its last instant.
+        TrackDrift& sofar = store_->tracks[index].drift;
+        if (sofar.rows > 0) {
+            if (instant == sofar.lastRow_s) {
                 fail("date " + quoted(fields_[1]) + " of " + quoted(feature) +
-                     " repeats the date of line " + std::to_string(track.lastLine));
+                     " repeats the date of line " + std::to_string(lastLine_[index]));
             }
-            if (instant < track.lastInstant) {
+            if (instant < sofar.lastRow_s) {
                 fail("date " + quoted(fields_[1]) + " of " + quoted(feature) +
-                     " comes before the date of line " + std::to_string(track.lastLine) +
+                     " comes before the date of line " + std::to_string(lastLine_[index]) +
                      "; the rows of a feature go in date order");
             }
         }
-        track.lastInstant = instant;
-        track.lastLine = lineNumber_;
-        ++track.rows;
-        rows_.push_back({index, instant, longitude, held(fields_[3], 3), lineStart_, lineNumber_});
-    }
-
-    // The number of the track of `feature`, a new one for a name not seen before. The names are
-    // found by open addressing in a table of at least twice as many slots, each with the name's
-    // hash, so that a name not seen before costs a probe or two into a small table.
-    std::size_t trackOf(std::string_view feature) {
-        const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(feature));
-        if (2 * (sofar_.size() + 1) > slots_.size()) growIndex();
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-            Slot& slot = slots_[i];
-            if (slot.track == 0) {
-                if (sofar_.size() >= std::numeric_limits<std::uint32_t>::max() - 1)
-                    fail("too many features");
-                slot = {hash, static_cast<std::uint32_t>(sofar_.size() + 1)};
-                sofar_.push_back({held(feature, 0), hash});
-                return sofar_.size() - 1;
+        sofar.lastRow_s = instant;
+        ++sofar.rows;
+        lastLine_[index] = lineNumber_;
+        if (toPlace_ && !placed_ && feature == toPlace_->feature) {
+            if (instant == toPlace_->instant) {
+                place_ = {0, false, lineNumber_};
+                placed_ = true;
+            } else if (instant > toPlace_->instant) {
+                place_ = {skipped_ + lineStart_, false, 0};
+                placed_ = true;
             }
-            if (slot.hash == hash && sofar_[slot.track - 1].name == feature) return slot.track - 1;
         }
+        if (grouped_ && index < previousTrack_) {
+            // The first row away from its track's others: the tracks of the rows so far follow
+            // from their counts.
+            grouped_ = false;
+            rowTrack_.reserve(store_->points.capacity());
+            for (std::size_t track = 0; track < store_->tracks.size(); ++track) {
+                const std::size_t rows =
+                    store_->tracks[track].drift.rows - (track == index ? 1 : 0);
+                rowTrack_.insert(rowTrack_.end(), rows, static_cast<std::uint32_t>(track));
+            }
+        }
+        if (!grouped_) rowTrack_.push_back(static_cast<std::uint32_t>(index));
+        previousTrack_ = index;
+        store_->points.push_back({instant, longitude, held(fields_[3], 3)});
     }
 
-    void growIndex() {
-        slots_.assign(std::max<std::size_t>(16, 2 * slots_.size()), Slot{});
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t track = 0; track < sofar_.size(); ++track) {
-            std::size_t i = sofar_[track].hash & mask;
-            while (slots_[i].track != 0) i = (i + 1) & mask;
-            slots_[i] = {sofar_[track].hash, static_cast<std::uint32_t>(track + 1)};
+    // The number of the track of `feature` (its `hash`), a new one for a name not seen before.
+    std::size_t trackOf(std::string_view feature, std::uint32_t hash) {
+        std::vector<FeatureTrack>& tracks = store_->tracks;
+        TrackIndex::Slot& slot = store_->index.slotOf(
+            hash, [&](std::size_t track) { return tracks[track].feature == feature; });
+        if (slot.track == 0) {
+            if (tracks.size() >= std::numeric_limits<std::uint32_t>::max() - 1)
+                fail("too many features");
+            slot = {hash, static_cast<std::uint32_t>(tracks.size() + 1)};
+            tracks.push_back({held(feature, 0), {}, {}});
+            lastLine_.push_back(0);
         }
+        return slot.track - 1;
     }
 
     // Field `column`, which may lie in the buffer the next row reuses, where it stays.
     std::string_view held(std::string_view field, std::size_t column) {
-        return field.data() == unquoted_[column].data() ? heldTexts_.emplace_back(field) : field;
+        return field.data() == unquoted_[column].data() ? store_->texts.emplace_back(field) : field;
     }
 
-    // The rows into their tracks, each track's in one allocation.
+    // Each track's rows side by side, in the order of the file; rows of features that take
+    // turns are sorted by track first (by counting).
     void fillTracks() {
-        tracks_.resize(sofar_.size());
-        for (std::size_t i = 0; i < tracks_.size(); ++i) {
-            tracks_[i].feature = sofar_[i].name;
-            tracks_[i].points.reserve(sofar_[i].rows);
+        std::vector<FeatureTrack>& tracks = store_->tracks;
+        std::vector<TrackPoint>& points = store_->points;
+        if (!grouped_) {
+            std::vector<std::size_t> next(tracks.size());
+            for (std::size_t track = 1; track < tracks.size(); ++track)
+                next[track] = next[track - 1] + tracks[track - 1].drift.rows;
+            std::vector<TrackPoint> sorted(points.size());
+            for (std::size_t row = 0; row < points.size(); ++row)
+                sorted[next[rowTrack_[row]]++] = points[row];
+            points = std::move(sorted);
         }
-        for (const Row& row : rows_) {
-            tracks_[row.track].points.push_back(
-                {row.instant, row.longitude, std::string(row.source)});
+        const std::span<const TrackPoint> all(points);
+        std::size_t first = 0;
+        for (FeatureTrack& track : tracks) {
+            track.points = all.subspan(first, track.drift.rows);
+            first += track.drift.rows;
+            settleDrift(track);
         }
-        for (FeatureTrack& track : tracks_) settleDrift(track);
     }
 
     // The instant of a date YYYY-MM-DD (0h UT) or of a UT time YYYY-MM-DDTHH:MM[:SS]Z, as an
     // observed transit's row gives it.
     double dateOf(std::string_view text) const {
+        if (const std::optional<double> instant = plainDate(text)) return *instant;
         const auto digits = [&](std::size_t from, std::size_t count) -> std::optional<int> {
             int value = 0;
             for (std::size_t i = from; i < from + count; ++i) {
@@ -328,24 +490,30 @@ private:
             *minute > 59 || *second > 59) {
             fail("date " + quoted(text) + " does not exist");
         }
-        return static_cast<double>(daysFromCivil(*year, *month, *day)) * kSecondsPerDay +
+        return static_cast<double>(daysOfDate(*year, *month, *day)) * kSecondsPerDay +
                *hour * 3600.0 + *minute * 60.0 + *second;
     }
 
     double longitudeOf(std::string_view text) const {
         double value = 0;
-        const char* end = text.data() + text.size();
-        const auto [stop, error] = fromChars(text.data(), end, value);
-        if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value)) {
-            fail("longitude_deg " + quoted(text) + " is not a number");
+        if (!plainDecimal(text, value)) {
+            const char* end = text.data() + text.size();
+            const auto [stop, error] = fromChars(text.data(), end, value);
+            if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value)) {
+                fail("longitude_deg " + quoted(text) + " is not a number");
+            }
         }
         if (value < 0 || value > 360) fail("longitude_deg " + quoted(text) + " is outside 0..360");
         return value;
     }
 
-    std::string_view text_;  // without its byte order mark
+    std::shared_ptr<TrackStore> store_;
+    std::string_view text_;    // without its byte order mark
     std::size_t skipped_ = 0;  // the mark's bytes
     const std::string& label_;
+    const RowToPlace* toPlace_ = nullptr;
+    TrackRowPlace place_;
+    bool placed_ = false;
     std::size_t pos_ = 0;
     std::size_t lineStart_ = 0;
     int lineNumber_ = 0;
@@ -353,31 +521,23 @@ private:
     std::array<std::string_view, kColumnCount> fields_;
     std::size_t fieldCount_ = 0;
     std::array<std::string, kColumnCount> unquoted_;
-    FeatureTracks tracks_;
-    // The rows are read first, checked, and then put into their tracks.
-    struct Row {
-        std::size_t track = 0;
-        double instant = 0, longitude = 0;
-        std::string_view source;
-        std::size_t lineStart = 0;  // in text_
+    // Whether every track's rows come together so far; if not, the track of each row.
+    bool grouped_ = true;
+    std::vector<std::uint32_t> rowTrack_;
+    std::size_t previousTrack_ = 0;     // of the row before
+    std::vector<int> lastLine_;         // of each track
+    std::string_view previousFeature_;  // the name of the row before, as its track holds it
+    bool repeating_ = false;            // the row before had the feature of the one before it
+    static constexpr int kAhead = 16;   // lines
+    struct Ahead {
         int line = 0;
-    };
-    struct SoFar {  // of a track while the rows are read
-        std::string_view name;
         std::uint32_t hash = 0;
-        double lastInstant = 0;
-        int lastLine = 0;
-        std::size_t rows = 0;
     };
-    std::vector<Row> rows_;
-    std::vector<SoFar> sofar_;
-    struct Slot {
-        std::uint32_t hash = 0;
-        std::uint32_t track = 0;  // its number + 1; 0 for an empty slot
-    };
-    std::vector<Slot> slots_;
-    // Names and sources are views into the text, or into heldTexts_ for those with doubled quotes.
-    std::deque<std::string> heldTexts_;
+    std::array<Ahead, kAhead> ahead_ = {};  // by line number
+    std::size_t aheadPos_ = 0;
+    int aheadLine_ = 0;
+    std::string_view aheadName_;
+    std::uint32_t aheadHash_ = 0;
 };
 
 // The step from longitude a to longitude b the short way round, in (-180, 180].
@@ -389,7 +549,7 @@ double shortStep(double a, double b) {
 }
 
 // The unwrapped change of the track from instant t (within its rows) to its last row.
-double changeToLastRow(const std::vector<TrackPoint>& points, double t) {
+double changeToLastRow(std::span<const TrackPoint> points, double t) {
     const auto after =
         std::upper_bound(points.begin(), points.end(), t,
                          [](double v, const TrackPoint& p) { return v < p.posixSeconds; });
@@ -409,7 +569,7 @@ double changeToLastRow(const std::vector<TrackPoint>& points, double t) {
 }
 
 // Degrees per second after the last row.
-double rateAfterLastRow(const std::vector<TrackPoint>& points) {
+double rateAfterLastRow(std::span<const TrackPoint> points) {
     if (points.size() < 2) return 0;
     const double last = points.back().posixSeconds;
     if (points.front().posixSeconds <= last - kRateWindow_s) {
@@ -434,8 +594,8 @@ double intoCircle(double longitude_deg) {
 
 }  // namespace
 
-FeatureTracks parseTracks(std::string_view text, const std::string& fileLabel) {
-    return Parser(text, fileLabel).run();
+FeatureTracks parseTracks(std::string text, const std::string& fileLabel) {
+    return Parser(std::move(text), fileLabel).run();
 }
 
 bool isTrackFieldText(std::string_view text) {
@@ -471,9 +631,10 @@ std::string trackRowText(const NewTrackRow& row) {
 
 TrackRowAdded addTrackRow(std::string_view text, const std::string& fileLabel,
                           const NewTrackRow& row) {
-    Parser parser(text, fileLabel);
+    const RowToPlace toPlace{row.feature, std::round(row.utcPosixSeconds)};
+    Parser parser(std::string(text), fileLabel, &toPlace);
     parser.run();
-    const TrackRowPlace place = parser.place(row.feature, std::round(row.utcPosixSeconds));
+    const TrackRowPlace& place = parser.place();
     TrackRowAdded added;
     if (place.repeatsLine > 0) {
         added.repeatsLine = place.repeatsLine;
@@ -513,7 +674,7 @@ std::string extrapolationMark(const FeatureTrack& track, double utcPosixSeconds)
 
 double trackLongitude(const FeatureTrack& track, double utcPosixSeconds) {
     const TrackDrift& drift = track.drift;
-    const std::vector<TrackPoint>& points = track.points;
+    std::span<const TrackPoint> points = track.points;
     if (points.empty()) return std::numeric_limits<double>::quiet_NaN();
     const double t = utcPosixSeconds;
     // An instant that is no number gets the newest known position.
@@ -538,10 +699,8 @@ double trackLongitude(const FeatureTrack& track, double utcPosixSeconds) {
 const FeatureTrack* findTrack(const FeatureTracks& tracks, std::string_view feature) {
     const std::string_view name = trimmed(feature);
     if (name.empty()) return nullptr;
-    for (const FeatureTrack& track : tracks) {
-        if (track.feature == name && !track.points.empty()) return &track;
-    }
-    return nullptr;
+    const FeatureTrack* track = tracks.find(name);
+    return track && !track->points.empty() ? track : nullptr;
 }
 
 std::string trackUpdatedText(const FeatureTrack& track) {

@@ -15,10 +15,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The tracks of a tracks file's text. A bad row throws TrackFileError whose message names
+// The tracks of a tracks file's text, which they keep. A bad row throws TrackFileError whose message names
 // `fileLabel`, the line and the item, e.g. `tracks.csv, line 7: longitude_deg "7O" is not a
 // number`.
-FeatureTracks parseTracks(std::string_view text, const std::string& fileLabel);
+FeatureTracks parseTracks(std::string text, const std::string& fileLabel);
 
 // A row to add, at an observed instant.
 struct NewTrackRow {
