@@ -147,7 +147,8 @@ set(VELORIN_NEVER_WAITS
   velorin::Page::* velorin::Font::* velorin::ItemReader::*
   velorin::FatalError::* velorin::FrameTracker::*
   velorin::FrameChanges::* velorin::GifLzwEncoder::*
-  velorin::NutationSteps::*
+  velorin::NutationSteps::* velorin::TrackIndex::* velorin::FeatureTracks::*
+  velorin::*::Parser::*
   # The page's clock and the clock option read on it.
   velorin::pageLocalTimeAt* velorin::pageClockNow* velorin::parseClockOption*)
 list(JOIN VELORIN_NEVER_WAITS , never_waits)
