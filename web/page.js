@@ -17,7 +17,10 @@ const PICTURE = '/tmp/velorin-picture.png';
 const RECORDING = '/tmp/velorin-recording.gif';
 
 const canvas = document.getElementById('screen');
-const context = canvas.getContext('2d', { alpha: false });
+// Desynchronized: the canvas's frames go to the display compositor directly, not through the
+// page's compositor and its commit, which halves the page's compositor work of an animation
+// frame. Every frame is put in one task, between two animation frames.
+const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
 const stage = document.getElementById('stage');
 const screenArea = document.getElementById('screen-area');
 const pad = document.getElementById('pad');
@@ -37,6 +40,7 @@ const velorinHost = {
   hold: false,         // tests: the program stays suspended until released
   waiter: null,        // the pending waitForInput: { resolve, timer, timedOut }
   frame: null,         // the pending present's resolve, once its frame has come
+  picture: null,       // an ImageData over the program's pixels
   frames: 0,
   syncing: false,
   filesChanged: false, // the program changed a file since the last save
@@ -104,8 +108,15 @@ const velorinHost = {
   present(pixels, width, height, rects) {
     if (this.state === 'loading') this.state = 'running';
     if (rects.length > 0) {
-      const all = new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, pixels.length);
-      const picture = new ImageData(all, width, height);
+      // The program's pixels stay where they are until its memory grows.
+      let picture = this.picture;
+      if (!picture || picture.data.buffer !== pixels.buffer ||
+          picture.data.byteOffset !== pixels.byteOffset || picture.width !== width ||
+          picture.height !== height) {
+        const all = new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, pixels.length);
+        picture = new ImageData(all, width, height);
+        this.picture = picture;
+      }
       for (let i = 0; i < rects.length; i += 4) {
         context.putImageData(picture, 0, 0, rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
       }

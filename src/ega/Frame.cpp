@@ -31,6 +31,16 @@ ColumnSpan differingColumns(const Attribute* next, const Attribute* before) {
     return {static_cast<int>(first), static_cast<int>(end)};
 }
 
+// Whether two rows are the same, without an early exit, so that it compiles to vector code
+// (the web build's memcmp compares a byte at a time).
+bool sameRow(const Attribute* next, const Attribute* before) {
+    std::uint64_t differing = 0;
+    for (std::size_t x = 0; x < kWidth; x += sizeof(std::uint64_t)) {
+        differing |= word(next + x) ^ word(before + x);
+    }
+    return differing == 0;
+}
+
 }  // namespace
 
 FrameChanges FrameChanges::everything() {
@@ -112,7 +122,7 @@ const FrameChanges& FrameTracker::findChanges(int pageIndex, const Page& page,
         if (!written[y]) continue;
         const Attribute* next = page.pixels.data() + y * kWidth;
         Attribute* shown = shown_.data() + y * kWidth;
-        if (std::memcmp(next, shown, kWidth) == 0) continue;
+        if (sameRow(next, shown)) continue;
         const ColumnSpan columns = differingColumns(next, shown);
         if (columns.empty()) continue;
         std::memcpy(shown + columns.first_px, next + columns.first_px,
