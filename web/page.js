@@ -17,10 +17,9 @@ const PICTURE = '/tmp/velorin-picture.png';
 const RECORDING = '/tmp/velorin-recording.gif';
 
 const canvas = document.getElementById('screen');
-// Desynchronized: the canvas's frames go to the display compositor directly, not through the
-// page's compositor and its commit, which halves the page's compositor work of an animation
-// frame. Every frame is put in one task, between two animation frames.
-const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
+// Not desynchronized: that would save software compositing a little work a frame, but where the
+// page has a GPU it may draw into the buffer on display, and a rotating disk would tear.
+const context = canvas.getContext('2d', { alpha: false });
 const stage = document.getElementById('stage');
 const screenArea = document.getElementById('screen-area');
 const pad = document.getElementById('pad');
