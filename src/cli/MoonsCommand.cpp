@@ -9,7 +9,6 @@
 #include "cli/CommandLine.h"
 #include "cli/ListOptions.h"
 #include "cli/MoonFormats.h"
-#include "observing/SiteText.h"
 #include "text/Words.h"
 #include "time/Instant.h"
 #include "time/TimeZone.h"
@@ -50,22 +49,12 @@ constexpr const char* kUsage =
     "Exit status: 0 done, 1 the list could not be written, 2 a bad command line.\n";
 
 constexpr const char* kCommand = "velorin moons";
-constexpr int kDefaultDays = 7;
-constexpr double kSecondsPerDay = 86400;
-
-enum class Format { Text, Csv, Ics };
 
 struct Options {
-    bool help = false;
-    std::optional<double> from_s;
-    int days = kDefaultDays;
-    std::optional<Site> site;
+    ListRequest list;
     MoonSelection moons = {false, false, false, false};
     bool moonGiven = false;
     bool mutual = false;
-    Format format = Format::Text;
-    ObservingLimits limits;
-    std::string zone;  // of --tz; empty: the computer's
 };
 
 int parseMoon(std::string_view text) {
@@ -79,13 +68,6 @@ int parseMoon(std::string_view text) {
                      ": expected Io, Europa, Ganymede, Callisto or I, II, III, IV");
 }
 
-Format parseFormat(std::string_view text) {
-    if (text == "text") return Format::Text;
-    if (text == "csv") return Format::Csv;
-    if (text == "ics") return Format::Ics;
-    throw UsageError("--format " + quotedWord(text) + ": expected text, csv or ics");
-}
-
 constexpr OptionRule kOptions[] = {
     {"--help", false, false, "-h"}, {"--from", true}, {"--days", true},   {"--site", true},
     {"--moon", true, true},         {"--mutual"},     {"--format", true}, {"--min-altitude", true},
@@ -97,36 +79,15 @@ Options parseOptions(const std::vector<std::string_view>& args, double now_s) {
     Options options;
     for (const GivenOption& given : line.options) {
         const std::string_view name = given.rule->name;
-        const std::string_view value = given.value;
-        if (name == "--help") {
-            options.help = true;
-        } else if (name == "--from") {
-            options.from_s = readFromOption(value, now_s);
-        } else if (name == "--days") {
-            options.days = readDaysOption(value);
-        } else if (name == "--site") {
-            const SiteParse site = parseSite(value);
-            if (!site.site) throw UsageError("--site " + quotedWord(value) + ": " + site.error);
-            options.site = site.site;
-        } else if (name == "--moon") {
-            options.moons[parseMoon(value)] = true;
+        if (readListOption(name, given.value, now_s, options.list)) continue;
+        if (name == "--moon") {
+            options.moons[parseMoon(given.value)] = true;
             options.moonGiven = true;
         } else if (name == "--mutual") {
             options.mutual = true;
-        } else if (name == "--format") {
-            options.format = parseFormat(value);
-        } else if (name == "--min-altitude") {
-            options.limits.minJupiterAltitude_deg = readAltitudeOption(name, value);
-        } else if (name == "--max-sun-altitude") {
-            options.limits.maxSunAltitude_deg = readAltitudeOption(name, value);
-        } else if (name == "--tz") {
-            options.zone = readZoneOption(value);
         }
     }
-    if ((line.has("--min-altitude") || line.has("--max-sun-altitude")) && !options.site &&
-        !options.help) {
-        throw UsageError("--min-altitude and --max-sun-altitude need --site");
-    }
+    checkListRequest(line, options.list);
     if (!options.moonGiven) options.moons = kAllMoons;
     return options;
 }
@@ -140,31 +101,27 @@ int runMoonsCommand(const std::vector<std::string_view>& args, const CommandCont
     } catch (const UsageError& error) {
         return reportUsageError(context.err, kCommand, error);
     }
-    if (options.help) {
+    const ListRequest& list = options.list;
+    if (list.help) {
         context.out << kUsage;
         return finishStandardOutput(context.out, context.err, kCommand);
     }
-    const bool utOnly = options.format == Format::Ics;  // the calendar holds UT alone
     std::optional<LocalZoneScope> zone;
-    if (const std::optional<UsageError> refusal = useListZone(options.zone, utOnly, zone)) {
-        return reportUsageError(context.err, kCommand, *refusal);
-    }
-    const double from_s = options.from_s.value_or(context.now_s);
-    const double to_s = from_s + options.days * kSecondsPerDay;
-    if (const std::optional<UsageError> refusal = listEndRefusal(to_s)) {
+    ListSpan span;
+    if (const std::optional<UsageError> refusal = openList(list, context.now_s, zone, span)) {
         return reportUsageError(context.err, kCommand, *refusal);
     }
     MoonListing listing =
-        moonListing(from_s, to_s, options.moons, options.site, options.limits, options.mutual);
-    listing.zone = options.zone;
-    switch (options.format) {
-        case Format::Text:
+        moonListing(span.from_s, span.to_s, options.moons, list.site, list.limits, options.mutual);
+    listing.zone = list.zone;
+    switch (list.format) {
+        case ListFormat::Text:
             context.out << moonsText(listing);
             break;
-        case Format::Csv:
+        case ListFormat::Csv:
             context.out << moonsCsv(listing);
             break;
-        case Format::Ics:
+        case ListFormat::Ics:
             context.out << moonsIcs(listing, context.now_s);
             break;
     }

@@ -12,20 +12,16 @@
 #include <string>
 
 #include "cli/CommandLine.h"
+#include "cli/FeatureFiles.h"
 #include "cli/ListOptions.h"
 #include "cli/ListingText.h"
 #include "cli/TransitFormats.h"
-#include "commands/DataFile.h"
-#include "commands/FatalReport.h"
-#include "commands/TracksFile.h"
-#include "files/TextFiles.h"
 #include "observing/MoonEvents.h"
 #include "observing/NightSky.h"
 #include "observing/SiteText.h"
 #include "observing/Transits.h"
 #include "state/ProgramState.h"
 #include "text/Cp437.h"
-#include "text/FatalError.h"
 #include "text/Words.h"
 #include "time/Instant.h"
 #include "time/TimeText.h"
@@ -104,9 +100,7 @@ Options parseOptions(const std::vector<std::string_view>& args) {
         if (name == "--help") {
             options.help = true;
         } else if (name == "--site") {
-            const SiteParse site = parseSite(value);
-            if (!site.site) throw UsageError("--site " + quotedWord(value) + ": " + site.error);
-            options.site = site.site;
+            options.site = readSiteOption(value);
         } else if (name == "--date") {
             options.date = parseDate(value);
         } else if (name == "--tz") {
@@ -199,19 +193,8 @@ int runTonightCommand(const std::vector<std::string_view>& args, const CommandCo
     const double from_s = localNoon(date);
     const double to_s = localNoon({date.year, date.month, date.day + 1, 0, 0, 0});
 
-    TextFiles files(context.directory);
     ProgramState state;
-    try {
-        readDataFile(files, state);
-        state.featureTracks = loadTracksFile(files);
-    } catch (const FatalError& error) {
-        context.err << fatalStandardError(error, fatalContextFromEnvironment(context.directory));
-        return 1;
-    } catch (const TrackFileError& error) {
-        context.err << fatalStandardError(tracksFileFatal(error, context.directory),
-                                          fatalContextFromEnvironment(context.directory));
-        return 1;
-    }
+    if (!readFeatureFiles(context, state)) return 1;
 
     const Site& site = *options.site;
     const ObservingLimits limits;

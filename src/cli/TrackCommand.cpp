@@ -13,16 +13,13 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "cli/FeatureFiles.h"
 #include "cli/Subcommands.h"
-#include "commands/DataFile.h"
-#include "commands/FatalReport.h"
 #include "commands/InputFiles.h"
 #include "commands/TracksFile.h"
 #include "files/RegularFile.h"
-#include "files/TextFiles.h"
 #include "observing/Tracks.h"
 #include "text/Cp437.h"
-#include "text/FatalError.h"
 #include "text/TerminalText.h"
 #include "text/Words.h"
 #include "time/Instant.h"
@@ -278,21 +275,9 @@ int runTrackCommand(const std::vector<std::string_view>& args, const CommandCont
         return finishStandardOutput(context.out, context.err, kCommand);
     }
 
-    TextFiles files(context.directory);
     ProgramState state;
     TracksFileText file;
-    try {
-        readDataFile(files, state);
-        file = readTracksFileText(files);
-        if (!file.name.empty()) state.featureTracks = parseTracks(file.bytes, file.name);
-    } catch (const FatalError& error) {
-        context.err << fatalStandardError(error, fatalContextFromEnvironment(context.directory));
-        return 1;
-    } catch (const TrackFileError& error) {
-        context.err << fatalStandardError(tracksFileFatal(error, context.directory),
-                                          fatalContextFromEnvironment(context.directory));
-        return 1;
-    }
+    if (!readFeatureFiles(context, state, &file)) return 1;
 
     const std::optional<Feature> feature = findFeature(state, request.feature);
     if (!feature) {

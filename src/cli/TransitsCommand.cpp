@@ -14,18 +14,13 @@
 #include <string>
 
 #include "cli/CommandLine.h"
+#include "cli/FeatureFiles.h"
 #include "cli/ListOptions.h"
 #include "cli/TransitFormats.h"
-#include "commands/DataFile.h"
-#include "commands/FatalReport.h"
-#include "commands/TracksFile.h"
-#include "files/TextFiles.h"
-#include "observing/SiteText.h"
 #include "observing/Tracks.h"
 #include "observing/Transits.h"
 #include "state/ProgramState.h"
 #include "text/Cp437.h"
-#include "text/FatalError.h"
 #include "text/NumberFormat.h"
 #include "text/Words.h"
 #include "time/Instant.h"
@@ -64,29 +59,11 @@ constexpr const char* kUsage =
     "command line.\n";
 
 constexpr const char* kCommand = "velorin transits";
-constexpr int kDefaultDays = 7;
-constexpr double kSecondsPerDay = 86400;
-
-enum class Format { Text, Csv, Ics };
 
 struct Options {
-    bool help = false;
-    std::optional<double> from_s;
-    int days = kDefaultDays;
-    std::optional<Site> site;
+    ListRequest list;
     std::vector<std::string> features;
-    Format format = Format::Text;
-    ObservingLimits limits;
-    std::string zone;  // of --tz; empty: the computer's
 };
-
-
-Format parseFormat(std::string_view text) {
-    if (text == "text") return Format::Text;
-    if (text == "csv") return Format::Csv;
-    if (text == "ics") return Format::Ics;
-    throw UsageError("--format " + quotedWord(text) + ": expected text, csv or ics");
-}
 
 constexpr OptionRule kOptions[] = {
     {"--help", false, false, "-h"},
@@ -105,34 +82,13 @@ Options parseOptions(const std::vector<std::string_view>& args, double now_s) {
     Options options;
     for (const GivenOption& given : line.options) {
         const std::string_view name = given.rule->name;
-        const std::string_view value = given.value;
-        if (name == "--help") {
-            options.help = true;
-        } else if (name == "--from") {
-            options.from_s = readFromOption(value, now_s);
-        } else if (name == "--days") {
-            options.days = readDaysOption(value);
-        } else if (name == "--site") {
-            const SiteParse site = parseSite(value);
-            if (!site.site) throw UsageError("--site " + quotedWord(value) + ": " + site.error);
-            options.site = site.site;
-        } else if (name == "--feature") {
-            if (value.empty()) throw UsageError("--feature needs a feature name");
-            options.features.emplace_back(value);
-        } else if (name == "--format") {
-            options.format = parseFormat(value);
-        } else if (name == "--min-altitude") {
-            options.limits.minJupiterAltitude_deg = readAltitudeOption(name, value);
-        } else if (name == "--max-sun-altitude") {
-            options.limits.maxSunAltitude_deg = readAltitudeOption(name, value);
-        } else if (name == "--tz") {
-            options.zone = readZoneOption(value);
+        if (readListOption(name, given.value, now_s, options.list)) continue;
+        if (name == "--feature") {
+            if (given.value.empty()) throw UsageError("--feature needs a feature name");
+            options.features.emplace_back(given.value);
         }
     }
-    if ((line.has("--min-altitude") || line.has("--max-sun-altitude")) && !options.site &&
-        !options.help) {
-        throw UsageError("--min-altitude and --max-sun-altitude need --site");
-    }
+    checkListRequest(line, options.list);
     return options;
 }
 
@@ -170,34 +126,19 @@ int runTransitsCommand(const std::vector<std::string_view>& args, const CommandC
     } catch (const UsageError& error) {
         return reportUsageError(context.err, kCommand, error);
     }
-    if (options.help) {
+    const ListRequest& list = options.list;
+    if (list.help) {
         context.out << kUsage;
         return finishStandardOutput(context.out, context.err, kCommand);
     }
-    const bool utOnly = options.format == Format::Ics;  // the calendar holds UT alone
     std::optional<LocalZoneScope> zone;
-    if (const std::optional<UsageError> refusal = useListZone(options.zone, utOnly, zone)) {
-        return reportUsageError(context.err, kCommand, *refusal);
-    }
-    const double from_s = options.from_s.value_or(context.now_s);
-    const double to_s = from_s + options.days * kSecondsPerDay;
-    if (const std::optional<UsageError> refusal = listEndRefusal(to_s)) {
+    ListSpan span;
+    if (const std::optional<UsageError> refusal = openList(list, context.now_s, zone, span)) {
         return reportUsageError(context.err, kCommand, *refusal);
     }
 
-    TextFiles files(context.directory);
     ProgramState state;
-    try {
-        readDataFile(files, state);
-        state.featureTracks = loadTracksFile(files);
-    } catch (const FatalError& error) {
-        context.err << fatalStandardError(error, fatalContextFromEnvironment(context.directory));
-        return 1;
-    } catch (const TrackFileError& error) {
-        context.err << fatalStandardError(tracksFileFatal(error, context.directory),
-                                          fatalContextFromEnvironment(context.directory));
-        return 1;
-    }
+    if (!readFeatureFiles(context, state)) return 1;
 
     TransitListing listing;
     const int count = static_cast<int>(std::clamp(state.featureCount, 0.0, double(kTableRows)));
@@ -211,27 +152,27 @@ int runTransitsCommand(const std::vector<std::string_view>& args, const CommandC
     } catch (const UsageError& error) {
         return reportUsageError(context.err, kCommand, error);
     }
-    listing.transits = featureTransits(state, rows, from_s, to_s, options.site);
+    listing.transits = featureTransits(state, rows, span.from_s, span.to_s, list.site);
     for (const int row : rows) {
         if (const FeatureTrack* track =
                 findTrack(state.featureTracks, state.featureTable.name[row]))
             listing.tracks.push_back(
                 {row, track->points.front().posixSeconds, track->points.back().posixSeconds});
     }
-    listing.from_s = from_s;
-    listing.to_s = to_s;
-    listing.site = options.site;
-    listing.limits = options.limits;
-    listing.zone = options.zone;
+    listing.from_s = span.from_s;
+    listing.to_s = span.to_s;
+    listing.site = list.site;
+    listing.limits = list.limits;
+    listing.zone = list.zone;
 
-    switch (options.format) {
-        case Format::Text:
+    switch (list.format) {
+        case ListFormat::Text:
             context.out << transitsText(listing);
             break;
-        case Format::Csv:
+        case ListFormat::Csv:
             context.out << transitsCsv(listing);
             break;
-        case Format::Ics:
+        case ListFormat::Ics:
             context.out << transitsIcs(listing, context.now_s);
             break;
     }
