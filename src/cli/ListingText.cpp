@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "observing/SiteText.h"
+#include "text/Cp437.h"
 #include "time/Instant.h"
 
 namespace velorin::listing {
@@ -155,6 +157,48 @@ long long nightOf(long long posix) {
     const Civil local = localCivil(posix).civil;
     const long long day = daysFromCivil(local.year, local.month, local.day);
     return local.hour < 12 ? day - 1 : day;
+}
+
+std::string weekdayName(long long days) {
+    const char* const kNames[] = {"Thursday", "Friday",  "Saturday", "Sunday",
+                                  "Monday",   "Tuesday", "Wednesday"};  // from 1970-01-01 on
+    return kNames[((days % 7) + 7) % 7];
+}
+
+std::string nightHeading(long long night) {
+    return "\nNight of " + weekdayName(night) + ' ' + dateText(civilOfDay(night)) + '\n';
+}
+
+std::string listHeading(std::string_view title, double from_s, double to_s,
+                        const std::optional<Site>& site, const ObservingLimits& limits,
+                        std::string_view zone, std::string_view observableFirst) {
+    const long long fromMinute = floorDiv(std::llround(std::floor(from_s)), 60) * 60;
+    const long long toMinute = floorDiv(std::llround(std::floor(to_s)), 60) * 60;
+    std::string out = std::string(title) + ", " + minuteText(utcCivil(fromMinute)) + " to " +
+                      minuteText(utcCivil(toMinute)) + " UT\n";
+    if (site) {
+        out += "Site " + siteText(*site) + "; observable: " + std::string(observableFirst) +
+               "Jupiter at least " + fixed(limits.minJupiterAltitude_deg, 1) + kDegreeSignUtf8 +
+               " high, the Sun at most " + fixed(limits.maxSunAltitude_deg, 1) + kDegreeSignUtf8 +
+               "\n";
+    } else {
+        out += "No site: --site LAT,LON[,HEIGHT_M] adds the altitudes of Jupiter and the Sun\n";
+    }
+    out += "Local times of " +
+           (zone.empty() ? std::string("this computer's time zone") : std::string(zone)) +
+           "; a night runs from local noon to noon\n";
+    return out;
+}
+
+std::string icsCalendarHead(std::string_view command) {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//VELORIN//velorin " + std::string(command) +
+           " " VELORIN_VERSION "//EN\r\nCALSCALE:GREGORIAN\r\nMETHOD:PUBLISH\r\n";
+}
+
+std::string icsGeoLine(const Site& site) {
+    const double longitude_deg =
+        site.longitude_deg > 180 ? site.longitude_deg - 360 : site.longitude_deg;
+    return "GEO:" + fixed(site.latitude_deg, 6) + ";" + fixed(longitude_deg, 6);
 }
 
 }  // namespace velorin::listing

@@ -4,8 +4,12 @@
 // instant belongs to. Local means the C library's local time zone (TZ, or the scope of
 // time/TimeZone.h that --tz opens).
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "observing/Site.h"
+#include "observing/Transits.h"
 
 namespace velorin::listing {
 
@@ -33,6 +37,20 @@ std::size_t displayWidth(std::string_view utf8);
 std::string padRight(std::string text, std::size_t width);
 std::string padLeft(const std::string& text, std::size_t width);
 std::string icsEscaped(std::string_view text);
-long long nightOf(long long posix);  // days since 1970-01-01 of the evening
+long long nightOf(long long posix);         // days since 1970-01-01 of the evening
+std::string weekdayName(long long days);    // of a day counted from 1970-01-01
+std::string nightHeading(long long night);  // "\nNight of Wednesday 2026-03-18\n"
+
+// The lines that open a list: `title` with the span in UT, the site and what is observable there
+// (`observableFirst` names a condition before the altitudes, such as "seen, ") or how to give a
+// site, and the zone of the local times.
+std::string listHeading(std::string_view title, double from_s, double to_s,
+                        const std::optional<Site>& site, const ObservingLimits& limits,
+                        std::string_view zone, std::string_view observableFirst);
+
+// The lines of an iCalendar object before its events, for `velorin COMMAND`, and the GEO line of
+// an event at `site` (longitudes -180 to 180).
+std::string icsCalendarHead(std::string_view command);
+std::string icsGeoLine(const Site& site);
 
 }  // namespace velorin::listing

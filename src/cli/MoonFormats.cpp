@@ -5,7 +5,6 @@
 
 #include "cli/ListingText.h"
 #include "cli/TransitFormats.h"
-#include "observing/SiteText.h"
 #include "text/Cp437.h"
 
 namespace velorin {
@@ -16,9 +15,6 @@ namespace {
 
 constexpr long long kSingleHalfLength_s = 5 * 60;
 constexpr double kSecondsPerDay = 86400;
-
-const char* const kWeekdayNames[] = {"Thursday", "Friday",  "Saturday", "Sunday",
-                                     "Monday",   "Tuesday", "Wednesday"};  // from 1970-01-01 on
 
 const char* phenomenonName(MoonEventKind kind) {
     switch (kind) {
@@ -138,20 +134,8 @@ std::string moonsCsv(const MoonListing& listing) {
 }
 
 std::string moonsText(const MoonListing& listing) {
-    const long long fromMinute = floorDiv(std::llround(std::floor(listing.from_s)), 60) * 60;
-    const long long toMinute = floorDiv(std::llround(std::floor(listing.to_s)), 60) * 60;
-    std::string out = "Galilean moons, " + minuteText(utcCivil(fromMinute)) + " to " +
-                      minuteText(utcCivil(toMinute)) + " UT\n";
-    if (listing.site) {
-        out += "Site " + siteText(*listing.site) + "; observable: seen, Jupiter at least " +
-               fixed(listing.limits.minJupiterAltitude_deg, 1) + kDegreeSignUtf8 +
-               " high, the Sun at most " + fixed(listing.limits.maxSunAltitude_deg, 1) +
-               kDegreeSignUtf8 + "\n";
-    } else {
-        out += "No site: --site LAT,LON[,HEIGHT_M] adds the altitudes of Jupiter and the Sun\n";
-    }
-    out += "Local times of " + (listing.zone.empty() ? "this computer's time zone" : listing.zone) +
-           "; a night runs from local noon to noon\n";
+    std::string out = listHeading("Galilean moons", listing.from_s, listing.to_s, listing.site,
+                                  listing.limits, listing.zone, "seen, ");
     out +=
         "Tr transit, Sh shadow transit (I ingress, E egress), Ec eclipse, Oc occultation\n"
         "(D disappearance, R reappearance); Seen no: hidden behind the disk or in the shadow\n";
@@ -176,9 +160,7 @@ std::string moonsText(const MoonListing& listing) {
         const long long thisNight = nightOf(minute);
         if (first || thisNight != night) {
             night = thisNight;
-            const long long weekday = ((night % 7) + 7) % 7;
-            out += "\nNight of " + std::string(kWeekdayNames[weekday]) + ' ' +
-                   dateText(civilOfDay(night)) + '\n' + columns;
+            out += nightHeading(night) + columns;
             first = false;
         }
         const LocalCivil local = localCivil(minute);
@@ -201,11 +183,7 @@ std::string moonsText(const MoonListing& listing) {
 std::string moonsIcs(const MoonListing& listing, double stamp_s) {
     std::string out;
     const auto add = [&out](std::string_view line) { out += foldedIcsLine(line); };
-    add("BEGIN:VCALENDAR");
-    add("VERSION:2.0");
-    add("PRODID:-//VELORIN//velorin moons " VELORIN_VERSION "//EN");
-    add("CALSCALE:GREGORIAN");
-    add("METHOD:PUBLISH");
+    out += icsCalendarHead("moons");
     const std::string stamp = icsTime(std::llround(std::floor(stamp_s)));
     const auto counts = [&](const MoonContact& c) {
         return c.event.seen && (!listing.site || isObservable(c, listing));
@@ -238,10 +216,7 @@ std::string moonsIcs(const MoonListing& listing, double stamp_s) {
         add("SUMMARY:" + icsEscaped(summary));
         add("DESCRIPTION:" + icsEscaped(description + "."));
         if (listing.site) {
-            add("GEO:" + fixed(listing.site->latitude_deg, 6) + ";" +
-                fixed(listing.site->longitude_deg > 180 ? listing.site->longitude_deg - 360
-                                                        : listing.site->longitude_deg,
-                      6));
+            add(icsGeoLine(*listing.site));
         }
         add("TRANSP:TRANSPARENT");
         add("END:VEVENT");

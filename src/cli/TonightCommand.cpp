@@ -227,11 +227,7 @@ int runTonightCommand(const std::vector<std::string_view>& args, const CommandCo
     std::string out;
     if (options.ics) {
         const auto add = [&out](std::string_view line) { out += foldedIcsLine(line); };
-        add("BEGIN:VCALENDAR");
-        add("VERSION:2.0");
-        add("PRODID:-//VELORIN//velorin tonight " VELORIN_VERSION "//EN");
-        add("CALSCALE:GREGORIAN");
-        add("METHOD:PUBLISH");
+        out += icsCalendarHead("tonight");
         const std::string stamp = icsTime(std::llround(std::floor(context.now_s)));
         for (std::size_t i = 0; i < items.size(); ++i) {
             const NightItem& item = items[i];
@@ -247,8 +243,7 @@ int runTonightCommand(const std::vector<std::string_view>& args, const CommandCo
                            fixed(item.altitudes.jupiter_deg, 1) + kDegreeSignUtf8 +
                            " high, the Sun at " + fixed(item.altitudes.sun_deg, 1) +
                            kDegreeSignUtf8 + "."));
-            add("GEO:" + fixed(site.latitude_deg, 6) + ";" +
-                fixed(site.longitude_deg > 180 ? site.longitude_deg - 360 : site.longitude_deg, 6));
+            add(icsGeoLine(site));
             add("TRANSP:TRANSPARENT");
             add("END:VEVENT");
         }
@@ -258,10 +253,8 @@ int runTonightCommand(const std::vector<std::string_view>& args, const CommandCo
     }
 
     const long long night = daysFromCivil(date.year, date.month, date.day);
-    const char* const kWeekdayNames[] = {"Thursday", "Friday",  "Saturday", "Sunday",
-                                         "Monday",   "Tuesday", "Wednesday"};
-    out += "The night of " + std::string(kWeekdayNames[((night % 7) + 7) % 7]) + ' ' +
-           dateText(date) + " at " + siteText(site) + "\n";
+    out += "The night of " + weekdayName(night) + ' ' + dateText(date) + " at " + siteText(site) +
+           "\n";
     out += "Local times of " + (options.zone.empty() ? "this computer's time zone" : options.zone) +
            " (UT" + offsetText(localCivil(std::llround((from_s + to_s) / 2)).offset_s) +
            " at midnight)\n";

@@ -207,8 +207,7 @@ std::string prediction(const FeatureTrack* track, const Feature& feature, double
     const double last = track->points.back().posixSeconds;
     const double first = track->points.front().posixSeconds;
     if (t > last) {
-        text += ", extrapolated " +
-                std::to_string(std::llround((t - last) / kSecondsPerDay)) +
+        text += ", extrapolated " + std::to_string(std::llround((t - last) / kSecondsPerDay)) +
                 " days past its last row (" + dateText(last) + ")";
     } else if (t < first) {
         text += ", held " + std::to_string(std::llround((first - t) / kSecondsPerDay)) +
@@ -225,9 +224,9 @@ double meridianRate_degPerMin(double t) {
     return shortStep(before, after);
 }
 
-std::vector<std::string> report(const TrackRowAdded& added, const std::string& fileName, const Feature& feature,
-                   const FeatureTrack* track, double predicted_deg, double written_deg,
-                   double t) {
+std::vector<std::string> report(const TrackRowAdded& added, const std::string& fileName,
+                                const Feature& feature, const FeatureTrack* track,
+                                double predicted_deg, double written_deg, double t) {
     std::vector<std::string> lines;
     lines.push_back("Added to " + fileName + ", line " + std::to_string(added.line) + ": " +
                     added.row);
@@ -251,8 +250,10 @@ std::vector<std::string> report(const TrackRowAdded& added, const std::string& f
                         "it later.)");
     }
     if (std::fabs(step) > kFarFromTrack_deg) {
-        lines.push_back("That is far from the track: if the time or its zone was wrong, remove "
-                        "line " + std::to_string(added.line) + " of " + fileName + " again.");
+        lines.push_back(
+            "That is far from the track: if the time or its zone was wrong, remove "
+            "line " +
+            std::to_string(added.line) + " of " + fileName + " again.");
     }
     if (feature.dataRow == 0) {
         lines.push_back("VELORIN5.DAT has no feature " + feature.name +
@@ -282,8 +283,8 @@ int runTrackCommand(const std::vector<std::string_view>& args, const CommandCont
     const std::optional<Feature> feature = findFeature(state, request.feature);
     if (!feature) {
         return reportUsageError(context.err, kCommand,
-                                UsageError("unknown feature " + quotedWord(request.feature) +
-                                           "; " + knownFeatures(state)));
+                                UsageError("unknown feature " + quotedWord(request.feature) + "; " +
+                                           knownFeatures(state)));
     }
     if (!isTrackFieldText(feature->name)) {
         return reportUsageError(
@@ -304,9 +305,8 @@ int runTrackCommand(const std::vector<std::string_view>& args, const CommandCont
 
     const std::string fileName = file.name.empty() ? std::string(kTracksFile) : file.name;
     const std::string before =
-        file.name.empty()
-            ? std::string(kNewFileComment) + "feature,date,longitude_deg,source\n"
-            : file.bytes;
+        file.name.empty() ? std::string(kNewFileComment) + "feature,date,longitude_deg,source\n"
+                          : file.bytes;
     TrackRowAdded added;
     try {
         added = addTrackRow(before, fileName, row);
@@ -318,8 +318,8 @@ int runTrackCommand(const std::vector<std::string_view>& args, const CommandCont
     if (added.repeatsLine > 0) {
         return reportUsageError(
             context.err, kCommand,
-            UsageError(fileName + " already has a row of " + feature->name + " at " +
-                       dateText(t) + " (line " + std::to_string(added.repeatsLine) + ")"));
+            UsageError(fileName + " already has a row of " + feature->name + " at " + dateText(t) +
+                       " (line " + std::to_string(added.repeatsLine) + ")"));
     }
     const std::filesystem::path target = context.directory / fileName;
     if (added.text.size() > kMaxTracksFile_bytes) {

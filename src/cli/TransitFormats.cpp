@@ -6,7 +6,6 @@
 #include <ctime>
 
 #include "cli/ListingText.h"
-#include "observing/SiteText.h"
 #include "text/Cp437.h"
 #include "time/Instant.h"
 
@@ -46,9 +45,6 @@ const std::string& nameOf(const TransitListing& listing, int row) {
     return row >= 0 && static_cast<std::size_t>(row) < listing.names.size() ? listing.names[row]
                                                                             : kNone;
 }
-
-const char* const kWeekdays[] = {"Thursday", "Friday",  "Saturday", "Sunday",
-                                 "Monday",   "Tuesday", "Wednesday"};  // from 1970-01-01 on
 
 // Days to a tenth, 0 for none.
 std::string daysText(double days) { return days == 0 ? "0" : fixed(days, 1); }
@@ -105,20 +101,8 @@ std::string transitsCsv(const TransitListing& listing) {
 }
 
 std::string transitsText(const TransitListing& listing) {
-    const long long fromMinute = floorDiv(std::llround(std::floor(listing.from_s)), 60) * 60;
-    const long long toMinute = floorDiv(std::llround(std::floor(listing.to_s)), 60) * 60;
-    std::string out = "Central meridian transits (System II), " + minuteText(utcCivil(fromMinute)) +
-                      " to " + minuteText(utcCivil(toMinute)) + " UT\n";
-    if (listing.site) {
-        out += "Site " + siteText(*listing.site) + "; observable: Jupiter at least " +
-               fixed(listing.limits.minJupiterAltitude_deg, 1) + kDegreeSignUtf8 +
-               " high, the Sun at most " + fixed(listing.limits.maxSunAltitude_deg, 1) +
-               kDegreeSignUtf8 + "\n";
-    } else {
-        out += "No site: --site LAT,LON[,HEIGHT_M] adds the altitudes of Jupiter and the Sun\n";
-    }
-    out += "Local times of " + (listing.zone.empty() ? "this computer's time zone" : listing.zone) +
-           "; a night runs from local noon to noon\n";
+    std::string out = listHeading("Central meridian transits (System II)", listing.from_s,
+                                  listing.to_s, listing.site, listing.limits, listing.zone, "");
     for (const ListedTrack& track : listing.tracks) out += trackLine(listing, track);
     if (listing.transits.empty()) return out + "\nNo transits.\n";
 
@@ -139,9 +123,7 @@ std::string transitsText(const TransitListing& listing) {
         const long long thisNight = nightOf(minute);
         if (first || thisNight != night) {
             night = thisNight;
-            const long long weekday = ((night % 7) + 7) % 7;
-            out += "\nNight of " + std::string(kWeekdays[weekday]) + ' ' +
-                   dateText(civilOfDay(night)) + '\n' + columns;
+            out += nightHeading(night) + columns;
             first = false;
         }
         const LocalCivil local = localCivil(minute);
@@ -177,11 +159,7 @@ std::string foldedIcsLine(std::string_view line) {
 std::string transitsIcs(const TransitListing& listing, double stamp_s) {
     std::string out;
     const auto add = [&out](std::string_view line) { out += foldedIcsLine(line); };
-    add("BEGIN:VCALENDAR");
-    add("VERSION:2.0");
-    add("PRODID:-//VELORIN//velorin transits " VELORIN_VERSION "//EN");
-    add("CALSCALE:GREGORIAN");
-    add("METHOD:PUBLISH");
+    out += icsCalendarHead("transits");
     const std::string stamp = icsTime(std::llround(std::floor(stamp_s)));
     for (const Transit& transit : listing.transits) {
         if (transit.altitudes && !isObservable(*transit.altitudes, listing.limits)) continue;
@@ -213,10 +191,7 @@ std::string transitsIcs(const TransitListing& listing, double stamp_s) {
         add("SUMMARY:" + icsEscaped(name + " transit"));
         add("DESCRIPTION:" + icsEscaped(description));
         if (listing.site) {
-            add("GEO:" + fixed(listing.site->latitude_deg, 6) + ";" +
-                fixed(listing.site->longitude_deg > 180 ? listing.site->longitude_deg - 360
-                                                        : listing.site->longitude_deg,
-                      6));
+            add(icsGeoLine(*listing.site));
         }
         add("TRANSP:TRANSPARENT");
         add("END:VEVENT");
