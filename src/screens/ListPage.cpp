@@ -46,6 +46,19 @@ std::string siteHintOf(const Program& program) {
         " Start VELORIN with --site LAT,LON for Jupiter's altitude at your site.");
 }
 
+std::size_t pageCountOf(std::size_t items, std::size_t perPage) {
+    return std::max<std::size_t>(1, (items + perPage - 1) / perPage);
+}
+
+std::vector<std::string> listPageOpening(const std::string& title, double from_s, std::size_t page,
+                                         std::size_t pageCount) {
+    std::string span = " The next 24 hours from " + minuteText(from_s) + " UT, the time on display";
+    if (pageCount > 1) {
+        span += " (" + std::to_string(page + 1) + " of " + std::to_string(pageCount) + ")";
+    }
+    return {"", title, "", span + "."};
+}
+
 void showListPages(Program& program, const std::vector<std::vector<std::string>>& pages) {
     ScreenServices& screen = program.screen;
     const int front = static_cast<int>(program.state.frontPage);

@@ -19,6 +19,15 @@ std::string altitudeText(double degrees);
 // The line on how to give a site when none is known: the host's, or --site's.
 std::string siteHintOf(const Program& program);
 
+// How many pages `items` fill at `perPage` a page: at least one.
+std::size_t pageCountOf(std::size_t items, std::size_t perPage);
+
+// The lines that open page `page` (from 0) of `pageCount` of a list of the 24 hours from `from_s`:
+// `title` (indented as given) between blank lines, and the span, with the page's number when
+// there are several.
+std::vector<std::string> listPageOpening(const std::string& title, double from_s, std::size_t page,
+                                         std::size_t pageCount);
+
 // Clears the shown page, shows each of `pages` (lines of CP437 text) on the 25-row grid with
 // the pause line, then clears it again and goes back to the 43-row grid.
 void showListPages(Program& program, const std::vector<std::vector<std::string>>& pages);

@@ -49,20 +49,11 @@ std::vector<std::vector<std::string>> moonPages(const ProgramState& state,
                                                 const std::string& siteHint, double from_s,
                                                 const std::vector<Contact>& contacts) {
     const bool withSite = site.has_value();
-    const std::size_t pageCount =
-        std::max<std::size_t>(1, (contacts.size() + kContactsPerPage - 1) / kContactsPerPage);
+    const std::size_t pageCount = pageCountOf(contacts.size(), kContactsPerPage);
     std::vector<std::vector<std::string>> pages;
     for (std::size_t page = 0; page < pageCount; ++page) {
-        std::vector<std::string> lines;
-        lines.push_back("");
-        lines.push_back(std::string(31, ' ') + "JUPITER'S MOONS");
-        lines.push_back("");
-        std::string span =
-            " The next 24 hours from " + minuteText(from_s) + " UT, the time on display";
-        if (pageCount > 1) {
-            span += " (" + std::to_string(page + 1) + " of " + std::to_string(pageCount) + ")";
-        }
-        lines.push_back(span + ".");
+        std::vector<std::string> lines =
+            listPageOpening(std::string(31, ' ') + "JUPITER'S MOONS", from_s, page, pageCount);
         lines.push_back(
             " Tr transit, Sh shadow, Ec eclipse, Oc occultation; I/E in/out, D/R off/on.");
         lines.push_back(withSite ? " Altitudes of Jupiter and the Sun at " + siteText(*site) + "."

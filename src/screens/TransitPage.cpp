@@ -60,20 +60,11 @@ std::vector<std::vector<std::string>> transitPages(const ProgramState& state,
     const bool withSite = site.has_value();
     // A span that leaves the precise span says so once, below its transits.
     const bool withinPrecise = withinPreciseSpan(from_s) && withinPreciseSpan(from_s + kSpan_s);
-    const std::size_t pageCount =
-        std::max<std::size_t>(1, (transits.size() + kTransitsPerPage - 1) / kTransitsPerPage);
+    const std::size_t pageCount = pageCountOf(transits.size(), kTransitsPerPage);
     std::vector<std::vector<std::string>> pages;
     for (std::size_t page = 0; page < pageCount; ++page) {
-        std::vector<std::string> lines;
-        lines.push_back("");
-        lines.push_back(std::string(27, ' ') + "CENTRAL MERIDIAN TRANSITS");
-        lines.push_back("");
-        std::string span =
-            " The next 24 hours from " + minuteText(from_s) + " UT, the time on display";
-        if (pageCount > 1) {
-            span += " (" + std::to_string(page + 1) + " of " + std::to_string(pageCount) + ")";
-        }
-        lines.push_back(span + ".");
+        std::vector<std::string> lines = listPageOpening(
+            std::string(27, ' ') + "CENTRAL MERIDIAN TRANSITS", from_s, page, pageCount);
         lines.push_back(withSite ? " Altitudes of Jupiter and the Sun at " + siteText(*site) + "."
                                  : siteHint);
         lines.push_back("");
