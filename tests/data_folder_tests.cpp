@@ -18,6 +18,7 @@
 #include "commands/DataFolder.h"
 #include "support/RunBinary.h"
 #include "support/TempDir.h"
+#include "support/TzScope.h"
 
 namespace velorin {
 namespace {
@@ -34,27 +35,6 @@ struct Shipped {
         dir.write("velorin5.cfg", "  Hours to add, and more\r\n 0 \r\n");
     }
     TempDir dir;
-};
-
-// While it lives, TZ is `zone`.
-class Zone {
-public:
-    explicit Zone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) old_ = old;
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~Zone() {
-        if (old_) {
-            ::setenv("TZ", old_->c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
-        ::tzset();
-    }
-
-private:
-    std::optional<std::string> old_;
 };
 
 // While it lives, files cannot grow past `bytes` and a write past that fails with EFBIG.
@@ -98,7 +78,7 @@ TEST(ComputerOffset, IsTheZonesOffsetExactlyInTheFilesNumberForm) {
         {"UTC", 0, " 0"},
     };
     for (const auto& c : cases) {
-        const Zone zone(c.zone);
+        const test::TzScope zone(c.zone);
         const std::optional<double> hours = computerUtOffsetHours();
         ASSERT_TRUE(hours) << c.zone;
         EXPECT_NEAR(*hours, c.hours, 1e-12) << c.zone;

@@ -13,6 +13,7 @@
 
 #include "cli/MoonsCommand.h"
 #include "observing/MoonEvents.h"
+#include "support/TzScope.h"
 #include "time/Instant.h"
 
 namespace velorin {
@@ -20,34 +21,13 @@ namespace {
 
 const double kNow_s = posixSecondsFromUtc(2026, 3, 18, 9, 30, 15);
 
-// TZ for the object's life.
-class Zone {
-public:
-    explicit Zone(const char* name) {
-        if (const char* old = std::getenv("TZ")) old_ = old;
-        setenv("TZ", name, 1);
-        tzset();
-    }
-    ~Zone() {
-        if (old_) {
-            setenv("TZ", old_->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
-private:
-    std::optional<std::string> old_;
-};
-
 struct Outcome {
     int status = 0;
     std::string out, err;
 };
 
 Outcome moons(const std::vector<std::string>& args, const char* tz = "UTC") {
-    const Zone zone(tz);
+    const test::TzScope zone(tz);
     const std::vector<std::string_view> views(args.begin(), args.end());
     std::ostringstream out, err;
     Outcome run;

@@ -16,6 +16,7 @@
 #include "cli/TransitsCommand.h"
 #include "support/Session.h"
 #include "support/TempDir.h"
+#include "support/TzScope.h"
 #include "time/Instant.h"
 
 namespace velorin {
@@ -25,27 +26,6 @@ using test::TempDir;
 
 const double kNow_s = posixSecondsFromUtc(2026, 3, 16, 9, 0, 0);
 
-// TZ for the object's life.
-class Zone {
-public:
-    explicit Zone(const char* name) {
-        if (const char* old = std::getenv("TZ")) old_ = old;
-        setenv("TZ", name, 1);
-        tzset();
-    }
-    ~Zone() {
-        if (old_) {
-            setenv("TZ", old_->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
-private:
-    std::optional<std::string> old_;
-};
-
 struct Outcome {
     int status = 0;
     std::string out, err;
@@ -54,7 +34,7 @@ struct Outcome {
 template <class Command>
 Outcome run(Command command, const TempDir& dir, const std::vector<std::string>& args,
             const char* tz = "Europe/Berlin") {
-    const Zone zone(tz);
+    const test::TzScope zone(tz);
     const std::vector<std::string_view> views(args.begin(), args.end());
     std::ostringstream out, err;
     Outcome result;

@@ -18,6 +18,7 @@
 #include "cli/TransitsCommand.h"
 #include "support/Session.h"
 #include "support/TempDir.h"
+#include "support/TzScope.h"
 #include "time/Instant.h"
 
 namespace velorin {
@@ -35,27 +36,6 @@ constexpr const char* kTwoFeatures =
     "A,16,20,11,-44,113,12,07/94\r\n";
 
 const double kNow_s = posixSecondsFromUtc(2026, 3, 18, 9, 30, 15);
-
-// Sets TZ for the life of the object.
-class TimeZone {
-public:
-    explicit TimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) old_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~TimeZone() {
-        if (old_) {
-            setenv("TZ", old_->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
-private:
-    std::optional<std::string> old_;
-};
 
 struct Outcome {
     int status = 0;
@@ -99,7 +79,7 @@ double instantOfUtcText(const std::string& text) {  // YYYY-MM-DDTHH:MM:SSZ
 }
 
 TEST(TransitsCommand, CsvListsEveryFeatureInTimeOrderWithAltitudes) {
-    TimeZone zone("UTC");
+    test::TzScope zone("UTC");
     Fixture f;
     const Outcome run = transits(f.dir, {"--from", "2026-03-18 06:00", "--days", "2", "--site",
                                          "-33.9,18.4,10", "--format", "csv"});
@@ -173,7 +153,7 @@ TEST(TransitsCommand, LocalTimesCarryTheZoneOffsetOfTheirInstant) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.zone);
-        TimeZone zone(c.zone);
+        test::TzScope zone(c.zone);
         Fixture f;
         const Outcome run = transits(
             f.dir, {"--from", c.from, "--days", "2", "--feature", "GRS", "--format", "csv"});
@@ -199,7 +179,7 @@ TEST(TransitsCommand, LocalTimesCarryTheZoneOffsetOfTheirInstant) {
 }
 
 TEST(TransitsCommand, TextGroupsByLocalNightFromNoonToNoon) {
-    TimeZone zone("America/New_York");  // UT-4 in May
+    test::TzScope zone("America/New_York");  // UT-4 in May
     Fixture f;
     const Outcome run =
         transits(f.dir, {"--from", "2026-05-01", "--days", "3", "--site", "40.7,-74"});
@@ -246,7 +226,7 @@ TEST(TransitsCommand, TextGroupsByLocalNightFromNoonToNoon) {
 }
 
 TEST(TransitsCommand, TextWithoutSiteOrTransits) {
-    TimeZone zone("UTC");
+    test::TzScope zone("UTC");
     Fixture f;
     const Outcome run =
         transits(f.dir, {"--from", "2026-03-18 12:00", "--days", "1", "--feature", "grs"});
@@ -271,7 +251,7 @@ TEST(TransitsCommand, TextWithoutSiteOrTransits) {
 }
 
 TEST(TransitsCommand, NowIsTheDefaultStartAndFeaturesAreChosenByName) {
-    TimeZone zone("UTC");
+    test::TzScope zone("UTC");
     Fixture f;
     const Outcome all = transits(f.dir, {"--format", "csv"});
     ASSERT_EQ(all.status, 0) << all.err;
@@ -291,7 +271,7 @@ TEST(TransitsCommand, NowIsTheDefaultStartAndFeaturesAreChosenByName) {
 }
 
 TEST(TransitsCommand, IcsHoldsOneEventPerObservableTransit) {
-    TimeZone zone("UTC");
+    test::TzScope zone("UTC");
     Fixture f;
     const std::vector<std::string> common = {"--from", "2026-03-18", "--days",
                                              "3",      "--site",     "-33.9,18.4"};
@@ -469,13 +449,13 @@ TEST(TransitsCommand, TzSetsTheZoneOfTheLocalTimesAndNightsForThisListOnly) {
         std::vector<std::string> csvArgs = withTz;
         csvArgs.insert(csvArgs.end(), {"--format", "csv"});
         {
-            TimeZone zone(name);
+            test::TzScope zone(name);
             inZone = transits(f.dir, list);
             std::vector<std::string> csvInZone = list;
             csvInZone.insert(csvInZone.end(), {"--format", "csv"});
             csv = transits(f.dir, csvInZone);
         }
-        TimeZone zone("UTC");
+        test::TzScope zone("UTC");
         text = transits(f.dir, withTz);
         ASSERT_EQ(text.status, 0) << text.err;
         std::string expected = inZone.out;
@@ -492,7 +472,7 @@ TEST(TransitsCommand, TzSetsTheZoneOfTheLocalTimesAndNightsForThisListOnly) {
 TEST(TransitsCommand, TzThatNamesNoZoneIsRefusedNeverTakenAsUt) {
     Fixture f;
     for (const char* bad : {"Europe/Berln", ":Europe/Berln", "Europe", "XY", ":"}) {
-        TimeZone zone(bad);
+        test::TzScope zone(bad);
         const Outcome run = transits(f.dir, {"--from", "2026-03-18", "--days", "1"});
         EXPECT_EQ(run.status, 2) << bad;
         EXPECT_EQ(run.out, "") << bad;
@@ -505,7 +485,7 @@ TEST(TransitsCommand, TzThatNamesNoZoneIsRefusedNeverTakenAsUt) {
     for (const char* good : {"Europe/Berlin", ":Europe/Berlin", "UTC", "EST5EDT",
                              "<+0330>-3:30", "CET-1CEST,M3.5.0,M10.5.0/3", "",
                              "/usr/share/zoneinfo/Asia/Tokyo"}) {
-        TimeZone zone(good);
+        test::TzScope zone(good);
         EXPECT_EQ(transits(f.dir, {"--days", "1"}).status, 0) << good;
     }
 }
@@ -526,7 +506,7 @@ TEST(TransitsCommand, FileErrorsEndWithTheirMessageAndStatusOne) {
 }
 
 TEST(TransitsCommand, TrackedFeatureCrossesAtItsTrackedLongitude) {
-    TimeZone zone("UTC");
+    test::TzScope zone("UTC");
     Fixture f;
     f.dir.write("tracks.csv",
                 "feature,date,longitude_deg,source\nGRS,2026-03-01,80,x\nGRS,2026-03-31,110,x\n");
