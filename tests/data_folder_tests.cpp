@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "commands/DataFolder.h"
+#include "support/FileSizeLimit.h"
 #include "support/RunBinary.h"
 #include "support/TempDir.h"
 #include "support/TzScope.h"
@@ -35,26 +36,6 @@ struct Shipped {
         dir.write("velorin5.cfg", "  Hours to add, and more\r\n 0 \r\n");
     }
     TempDir dir;
-};
-
-// While it lives, files cannot grow past `bytes` and a write past that fails with EFBIG.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        ::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    sighandler_t oldHandler_ = SIG_DFL;
 };
 
 std::string hex(std::uint64_t hash) {
@@ -201,7 +182,7 @@ TEST(PrepareFolder, SaysWhatIsMissingAndWhatCannotBeWritten) {
     shipped.dir.write("tracks.csv", std::string(4096, '#'));
     const TempDir full;
     {
-        const FileSizeLimit limit(1024);
+        const test::FileSizeLimit limit(1024);
         report = prepareDataFolder(shipped.dir.path(), full.path(), 1);
     }
     EXPECT_FALSE(full.exists("tracks.csv"));

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "files/RegularFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/ReadPng.h"
 #include "support/Session.h"
 #include "text/FatalError.h"
@@ -45,26 +46,6 @@ pid_t deadPid() {
     ::waitpid(child, nullptr, 0);
     return child;
 }
-
-// While it lives, files cannot grow past `bytes` and a write past that fails with EFBIG.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        ::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    sighandler_t oldHandler_ = SIG_DFL;
-};
 
 TEST(ReadRegularFile, ReadsOnlyRegularFilesAndNeverBlocks) {
     TempDir dir;
@@ -128,7 +109,7 @@ TEST(ReplaceRegularFile, FailedWriteKeepsTheOldFile) {
     dir.write("shot.png", "old picture");
     FileFault fault;
     {
-        const FileSizeLimit limit(1000);
+        const test::FileSizeLimit limit(1000);
         fault = replaceRegularFile(dir.path() / "shot.png", std::string(5000, 'p'));
     }
     EXPECT_EQ(fault.kind, FileFault::Kind::System);
@@ -385,7 +366,7 @@ TEST(SettingsRewrite, FileSizeLimitIsADiskFullErrorAndKeepsTheOldFile) {
     test::Session session(before);
     HeadlessResult result;
     {
-        const FileSizeLimit limit(1000);
+        const test::FileSizeLimit limit(1000);
         result = session.run("3\\r");
     }
     EXPECT_EQ(result.exitStatus, 1);

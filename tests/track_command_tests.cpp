@@ -16,6 +16,7 @@
 #include "cli/Subcommands.h"
 #include "commands/DataFolder.h"
 #include "observing/Tracks.h"
+#include "support/FileSizeLimit.h"
 #include "support/RunBinary.h"
 #include "support/TempDir.h"
 #include "time/Instant.h"
@@ -272,26 +273,6 @@ TEST(TrackAdd, RefusesBadInputInOneLineAndLeavesTheFileAsItWas) {
     }
 }
 
-// While it lives, files cannot grow past `bytes` and a write past that fails with EFBIG.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        ::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    sighandler_t oldHandler_ = SIG_DFL;
-};
-
 // Files that cannot be used or written: one line (or the data file's report) and status 1; the
 // tracks file stays as it was.
 TEST(TrackAdd, FilesItCannotUseOrWrite) {
@@ -322,7 +303,7 @@ TEST(TrackAdd, FilesItCannotUseOrWrite) {
         dir.write("tracks.csv", long_);
         Outcome outcome;
         {
-            const FileSizeLimit limit(1024);
+            const test::FileSizeLimit limit(1024);
             outcome = trackAdd(dir, {"GRS", "now"});
         }
         EXPECT_EQ(outcome.status, 1);
