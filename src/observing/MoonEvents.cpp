@@ -426,13 +426,20 @@ const char* moonEventCode(MoonEventKind kind) {
     return "?";
 }
 
+namespace {
+
+// A span the searches take: finite, forwards and at most kLongestSpan_d long (TT days).
+bool isSearchableSpan(double from_tt, double to_tt) {
+    return std::isfinite(from_tt) && std::isfinite(to_tt) && from_tt < to_tt &&
+           to_tt - from_tt <= kLongestSpan_d;
+}
+
+}  // namespace
+
 std::vector<MoonEvent> moonEvents(double from_s, double to_s, const MoonSelection& moons) {
     std::vector<MoonEvent> events;
     const double from_tt = ttDaysFromJ2000(from_s), to_tt = ttDaysFromJ2000(to_s);
-    if (!(std::isfinite(from_tt) && std::isfinite(to_tt) && from_tt < to_tt &&
-          to_tt - from_tt <= kLongestSpan_d)) {
-        return events;
-    }
+    if (!isSearchableSpan(from_tt, to_tt)) return events;
     const Ephemeris jupiter(from_tt - 20, to_tt + 20);
     const Scene scene(jupiter);
     std::vector<Found> found;
@@ -630,10 +637,7 @@ std::string mutualEventCode(const MutualEvent& event) {
 std::vector<MutualEvent> mutualEvents(double from_s, double to_s, const MoonSelection& moons) {
     std::vector<MutualEvent> events;
     const double from_tt = ttDaysFromJ2000(from_s), to_tt = ttDaysFromJ2000(to_s);
-    if (!(std::isfinite(from_tt) && std::isfinite(to_tt) && from_tt < to_tt &&
-          to_tt - from_tt <= kLongestSpan_d)) {
-        return events;
-    }
+    if (!isSearchableSpan(from_tt, to_tt)) return events;
     const Ephemeris jupiter(from_tt - 20, to_tt + 20);
     const Scene scene(jupiter);
     std::vector<MutualEvent> found;
